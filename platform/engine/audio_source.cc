@@ -1,0 +1,15 @@
+#include "platform/engine/audio_source.h"
+
+#include "platform/engine/app.h"
+
+namespace td {
+
+void AudioSource::Play() { PlayOneShot(clip); }
+
+void AudioSource::PlayOneShot(const std::string& other) {
+  if (mute || other.empty()) return;
+  ++plays_;
+  app().platform().playSound(other, volume);
+}
+
+}  // namespace td

@@ -1,0 +1,76 @@
+// Component: behaviour attached to a scene object. Lifecycle, in this order:
+//   Awake      once, when the component exists on an active object (at AddComponent, or at the object's
+//              first activation)
+//   OnEnable   each time it becomes active and enabled (right after Awake the first time)
+//   Start      once, in the frame after it first became active and enabled, before that frame's Updates
+//   Update     every frame while active and enabled (only called for classes that override it)
+//   OnDisable  each time it stops being active and enabled; its routines stop then
+//   OnDestroy  once, when its object is destroyed (at the end of the frame that asked for it)
+// Delayed calls by name (Invoke/CancelInvoke) and routines (StartCoroutine) belong to the component: they end
+// when it is destroyed. Invokes keep running while the object is inactive; routines do not.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scheduler.h"
+
+namespace td {
+
+class App;
+class SceneObject;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  SceneObject& gameObject() const { return *object_; }
+  App& app() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Delayed call of `fn` after `delay` seconds of game time, known by `name` for CancelInvoke.
+  void Invoke(const std::string& name, float delay, std::function<void()> fn);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+  RoutineId StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineId id);
+  void StopAllCoroutines();
+
+  template <class T>
+  T* GetComponent() const;
+
+  const Lifetime& lifetime() const { return lifetime_; }
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class SceneObject;
+  friend class App;
+  SceneObject* object_ = nullptr;
+  Lifetime lifetime_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool updates_ = false;       // the class overrides Update
+  bool destroyed_ = false;
+};
+
+}  // namespace td

@@ -1,0 +1,25 @@
+#include "platform/engine/data_dir.h"
+
+#include <cstdlib>
+
+namespace td {
+
+std::filesystem::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tumbledash";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "tumbledash";
+  return std::filesystem::current_path() / "tumbledash-data";
+}
+
+bool ensureDataDir(const std::filesystem::path& dir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    if (error) *error = "cannot create data folder " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  return true;
+}
+
+}  // namespace td

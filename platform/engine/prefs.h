@@ -1,0 +1,43 @@
+// Prefs: the device's persisted key-value store. Keys are strings, values are 32-bit integers or strings; a
+// read names the default returned when the key is absent or holds the other type. Every write is saved at
+// once (written to a temporary file, flushed and renamed over prefs.json in the data folder), so a crash
+// never leaves a half-written store. A store file that cannot be read is logged, set aside as
+// prefs.json.bad and replaced by an empty store.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace td {
+
+class Log;
+
+class Prefs {
+ public:
+  // `folder` empty keeps the store in memory only.
+  Prefs(std::filesystem::path folder, Log& log);
+
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+  bool HasKey(const std::string& key) const;
+
+  void SetInt(const std::string& key, int value);
+  void SetString(const std::string& key, const std::string& value);
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  void load();
+  void save();
+
+  std::filesystem::path file_;
+  Log& log_;
+  std::map<std::string, std::variant<int32_t, std::string>> values_;
+};
+
+}  // namespace td
