@@ -116,8 +116,6 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::propagateActivation(bool nowActive) {
-  // Only objects whose own flag is set change their effective state with the parent.
-  if (!active_) return;
   for (size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
     if (c.destroyed_) continue;
@@ -131,7 +129,9 @@ void SceneObject::propagateActivation(bool nowActive) {
       app_.componentDisabled(c);
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->propagateActivation(nowActive);
+  // Children whose own flag is off stay inactive whatever their parent does.
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (children_[i]->active_) children_[i]->propagateActivation(nowActive);
 }
 
 void SceneObject::attach(std::unique_ptr<Component> c, bool updates) {

@@ -55,7 +55,8 @@ bool TweenEngine::isTweening(const Component& owner) const {
 }
 
 void TweenEngine::step() {
-  if (tweens_.empty()) return;
+  // A paused game (time scale 0) takes no tween steps.
+  if (tweens_.empty() || clock_.deltaTime() <= 0) return;
   const int64_t frame = clock_.frameCount();
   const size_t n = tweens_.size();  // tweens started by callbacks of this step run from the next frame
   for (size_t i = 0; i < n; ++i) {

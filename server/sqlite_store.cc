@@ -1,0 +1,293 @@
+#include "server/sqlite_store.h"
+
+#include <fmt/format.h>
+
+#include "server/sqlite_connection.h"
+#include "server/sqlite_schema.h"
+
+namespace td {
+
+namespace {
+constexpr const char* kAccountColumns =
+    "account_no, player_id, display_name, custom_id, email, password_hash, social_id, created_at_ms";
+}
+
+SqliteStore::SqliteStore(SqliteStoreSettings settings) : settings_(std::move(settings)) {
+  db_ = std::make_unique<SqliteConnection>(settings_.path);
+  db_->exec(fmt::format("PRAGMA busy_timeout = {}", settings_.busyTimeoutMs).c_str());
+  if (db_->queryText("PRAGMA journal_mode = WAL") != "wal")
+    throw StoreError("the database could not be switched to WAL mode");
+  db_->exec(settings_.durability == SqliteStoreSettings::Durability::Full ? "PRAGMA synchronous = FULL"
+                                                                            : "PRAGMA synchronous = NORMAL");
+  db_->exec("PRAGMA foreign_keys = ON");
+  migrateSqliteSchema(*db_);
+}
+
+SqliteStore::~SqliteStore() = default;
+
+std::string SqliteStore::defaultPath(const std::string& dataDir) {
+  return dataDir.empty() ? std::string("backend.sqlite3") : dataDir + "/backend.sqlite3";
+}
+
+std::optional<AccountRow> SqliteStore::readAccount(const char* sql, std::string_view text, int64_t number) {
+  auto st = db_->statement(sql);
+  if (text.data()) st.bind(1, text);
+  else st.bind(1, number);
+  if (!st.step()) return std::nullopt;
+  AccountRow row;
+  row.no = st.columnInt(0);
+  row.playerId = st.columnText(1);
+  row.displayName = st.columnText(2);
+  row.customId = st.columnText(3);
+  row.email = st.columnText(4);
+  row.passwordHash = st.columnText(5);
+  row.socialId = st.columnText(6);
+  row.createdAtMs = st.columnInt(7);
+  return row;
+}
+
+std::optional<AccountRow> SqliteStore::findAccount(AccountKey key, std::string_view value) {
+  std::lock_guard lock(mutex_);
+  if (value.empty()) return std::nullopt;  // empty means "none" and is stored as NULL
+  // One literal per column: the column name is never built from input.
+  static const std::string byPlayer = fmt::format("SELECT {} FROM accounts WHERE player_id = ?1", kAccountColumns);
+  static const std::string byCustom = fmt::format("SELECT {} FROM accounts WHERE custom_id = ?1", kAccountColumns);
+  static const std::string byEmail = fmt::format("SELECT {} FROM accounts WHERE email = ?1", kAccountColumns);
+  static const std::string bySocial = fmt::format("SELECT {} FROM accounts WHERE social_id = ?1", kAccountColumns);
+  const std::string* sql = nullptr;
+  switch (key) {
+    case AccountKey::PlayerId: sql = &byPlayer; break;
+    case AccountKey::CustomId: sql = &byCustom; break;
+    case AccountKey::Email: sql = &byEmail; break;
+    case AccountKey::SocialId: sql = &bySocial; break;
+  }
+  return readAccount(sql->c_str(), value, 0);
+}
+
+std::optional<AccountRow> SqliteStore::accountByNo(AccountNo no) {
+  std::lock_guard lock(mutex_);
+  static const std::string sql = fmt::format("SELECT {} FROM accounts WHERE account_no = ?1", kAccountColumns);
+  return readAccount(sql.c_str(), std::string_view(), no);
+}
+
+std::optional<AccountNo> SqliteStore::createAccount(const AccountRow& row) {
+  std::lock_guard lock(mutex_);
+  auto st = db_->statement(
+      "INSERT INTO accounts(player_id, display_name, custom_id, email, password_hash, social_id, created_at_ms) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  st.bind(1, row.playerId)
+      .bind(2, row.displayName)
+      .bindTextOrNull(3, row.customId)
+      .bindTextOrNull(4, row.email)
+      .bindTextOrNull(5, row.passwordHash)
+      .bindTextOrNull(6, row.socialId)
+      .bind(7, row.createdAtMs);
+  if (!st.runUnlessConstraint()) return std::nullopt;
+  return db_->lastInsertRowId();
+}
+
+void SqliteStore::setDisplayName(AccountNo no, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  db_->statement("UPDATE accounts SET display_name = ?1 WHERE account_no = ?2").bind(1, name).bind(2, no).run();
+}
+
+void SqliteStore::setPasswordHash(AccountNo no, std::string_view hash) {
+  std::lock_guard lock(mutex_);
+  db_->statement("UPDATE accounts SET password_hash = ?1 WHERE account_no = ?2").bind(1, hash).bind(2, no).run();
+}
+
+void SqliteStore::bindSocialId(AccountNo no, std::string_view socialId) {
+  std::lock_guard lock(mutex_);
+  SqliteTransaction tx(*db_);
+  db_->statement("UPDATE accounts SET social_id = NULL WHERE social_id = ?1 AND account_no <> ?2")
+      .bind(1, socialId)
+      .bind(2, no)
+      .run();
+  db_->statement("UPDATE accounts SET social_id = ?1 WHERE account_no = ?2").bindTextOrNull(1, socialId).bind(2, no).run();
+  tx.commit();
+}
+
+std::vector<std::optional<AccountName>> SqliteStore::accountNames(std::span<const AccountNo> numbers) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::optional<AccountName>> out;
+  out.reserve(numbers.size());
+  for (AccountNo no : numbers) {
+    auto st = db_->statement("SELECT player_id, display_name FROM accounts WHERE account_no = ?1");
+    st.bind(1, no);
+    if (st.step()) out.push_back(AccountName{no, st.columnText(0), st.columnText(1)});
+    else out.push_back(std::nullopt);
+  }
+  return out;
+}
+
+int64_t SqliteStore::accountCount() {
+  std::lock_guard lock(mutex_);
+  return db_->queryInt("SELECT COUNT(*) FROM accounts");
+}
+
+std::map<std::string, StoredValue> SqliteStore::readUserData(AccountNo no) {
+  std::lock_guard lock(mutex_);
+  std::map<std::string, StoredValue> out;
+  auto st = db_->statement("SELECT key, value, is_public FROM user_data WHERE account_no = ?1");
+  st.bind(1, no);
+  while (st.step()) out.emplace(st.columnText(0), StoredValue{st.columnText(1), st.columnInt(2) != 0});
+  return out;
+}
+
+WriteOutcome SqliteStore::writeUserData(AccountNo no, std::span<const UserDataWrite> entries, int64_t nowMs,
+                                        std::size_t maxKeys) {
+  std::lock_guard lock(mutex_);
+  SqliteTransaction tx(*db_);
+  for (const UserDataWrite& e : entries) {
+    db_->statement(
+           "INSERT INTO user_data(account_no, key, value, is_public, updated_at_ms) VALUES(?1, ?2, ?3, ?4, ?5) "
+           "ON CONFLICT(account_no, key) DO UPDATE SET value = excluded.value, is_public = excluded.is_public, "
+           "updated_at_ms = excluded.updated_at_ms")
+        .bind(1, no)
+        .bind(2, e.key)
+        .bind(3, e.value)
+        .bind(4, int64_t{e.isPublic ? 1 : 0})
+        .bind(5, nowMs)
+        .run();
+  }
+  auto count = db_->statement("SELECT COUNT(*) FROM user_data WHERE account_no = ?1");
+  count.bind(1, no);
+  count.step();
+  if (static_cast<std::size_t>(count.columnInt(0)) > maxKeys) return WriteOutcome::LimitExceeded;  // rolls back
+  tx.commit();
+  return WriteOutcome::Done;
+}
+
+void SqliteStore::writeStatistics(AccountNo no, std::span<const std::pair<std::string, int64_t>> values) {
+  std::lock_guard lock(mutex_);
+  SqliteTransaction tx(*db_);
+  for (const auto& [name, value] : values) {
+    db_->statement(
+           "INSERT INTO statistics(name, account_no, value) VALUES(?1, ?2, ?3) "
+           "ON CONFLICT(name, account_no) DO UPDATE SET value = excluded.value")
+        .bind(1, name)
+        .bind(2, no)
+        .bind(3, value)
+        .run();
+  }
+  tx.commit();
+}
+
+void SqliteStore::forEachStatistic(const std::function<void(const StatisticRow&)>& visit) {
+  std::lock_guard lock(mutex_);
+  auto st = db_->statement("SELECT name, account_no, value FROM statistics");
+  StatisticRow row;
+  while (st.step()) {
+    row.name = st.columnText(0);
+    row.account = st.columnInt(1);
+    row.value = st.columnInt(2);
+    visit(row);
+  }
+}
+
+FriendAddOutcome SqliteStore::addFriend(AccountNo no, AccountNo friendNo, std::size_t maxFriends) {
+  std::lock_guard lock(mutex_);
+  SqliteTransaction tx(*db_);
+  auto exists = db_->statement("SELECT 1 FROM friends WHERE account_no = ?1 AND friend_no = ?2");
+  exists.bind(1, no).bind(2, friendNo);
+  if (exists.step()) return FriendAddOutcome::AlreadyFriend;
+  auto count = db_->statement("SELECT COUNT(*) FROM friends WHERE account_no = ?1");
+  count.bind(1, no);
+  count.step();
+  if (static_cast<std::size_t>(count.columnInt(0)) >= maxFriends) return FriendAddOutcome::LimitExceeded;
+  db_->statement("INSERT INTO friends(account_no, friend_no) VALUES(?1, ?2)").bind(1, no).bind(2, friendNo).run();
+  tx.commit();
+  return FriendAddOutcome::Added;
+}
+
+bool SqliteStore::removeFriend(AccountNo no, AccountNo friendNo) {
+  std::lock_guard lock(mutex_);
+  db_->statement("DELETE FROM friends WHERE account_no = ?1 AND friend_no = ?2").bind(1, no).bind(2, friendNo).run();
+  return db_->changes() > 0;
+}
+
+std::vector<AccountName> SqliteStore::friends(AccountNo no) {
+  std::lock_guard lock(mutex_);
+  std::vector<AccountName> out;
+  auto st = db_->statement(
+      "SELECT a.account_no, a.player_id, a.display_name FROM friends f JOIN accounts a ON a.account_no = f.friend_no "
+      "WHERE f.account_no = ?1 ORDER BY f.id");
+  st.bind(1, no);
+  while (st.step()) out.push_back(AccountName{st.columnInt(0), st.columnText(1), st.columnText(2)});
+  return out;
+}
+
+void SqliteStore::putCredential(const CredentialRow& row) {
+  std::lock_guard lock(mutex_);
+  db_->statement(
+         "INSERT OR REPLACE INTO credentials(digest, kind, account_no, scope, expires_at_ms) VALUES(?1, ?2, ?3, ?4, ?5)")
+      .bind(1, row.digest)
+      .bind(2, int64_t{static_cast<int>(row.kind)})
+      .bind(3, row.account)
+      .bind(4, row.scope)
+      .bind(5, row.expiresAtMs)
+      .run();
+}
+
+std::optional<CredentialRow> SqliteStore::findCredential(std::string_view digest) {
+  std::lock_guard lock(mutex_);
+  auto st = db_->statement("SELECT kind, account_no, scope, expires_at_ms FROM credentials WHERE digest = ?1");
+  st.bind(1, digest);
+  if (!st.step()) return std::nullopt;
+  CredentialRow row;
+  row.digest = std::string(digest);
+  row.kind = static_cast<CredentialKind>(st.columnInt(0));
+  row.account = st.columnInt(1);
+  row.scope = st.columnText(2);
+  row.expiresAtMs = st.columnInt(3);
+  return row;
+}
+
+void SqliteStore::deleteCredential(std::string_view digest) {
+  std::lock_guard lock(mutex_);
+  db_->statement("DELETE FROM credentials WHERE digest = ?1").bind(1, digest).run();
+}
+
+int64_t SqliteStore::deleteExpiredCredentials(int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  db_->statement("DELETE FROM credentials WHERE expires_at_ms <= ?1").bind(1, nowMs).run();
+  return db_->changes();
+}
+
+void SqliteStore::appendOutbox(const OutboxMessage& message) {
+  std::lock_guard lock(mutex_);
+  db_->statement("INSERT INTO outbox(recipient, subject, body, created_at_ms) VALUES(?1, ?2, ?3, ?4)")
+      .bind(1, message.recipient)
+      .bind(2, message.subject)
+      .bind(3, message.body)
+      .bind(4, message.createdAtMs)
+      .run();
+}
+
+std::vector<OutboxMessage> SqliteStore::outbox() {
+  std::lock_guard lock(mutex_);
+  std::vector<OutboxMessage> out;
+  auto st = db_->statement("SELECT id, recipient, subject, body, created_at_ms FROM outbox ORDER BY id");
+  while (st.step())
+    out.push_back(OutboxMessage{st.columnInt(0), st.columnText(1), st.columnText(2), st.columnText(3), st.columnInt(4)});
+  return out;
+}
+
+void SqliteStore::transaction(const std::function<void()>& work) {
+  std::lock_guard lock(mutex_);
+  SqliteTransaction tx(*db_);
+  work();
+  tx.commit();
+}
+
+std::string SqliteStore::journalMode() {
+  std::lock_guard lock(mutex_);
+  return db_->queryText("PRAGMA journal_mode");
+}
+
+int SqliteStore::schemaVersion() {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(db_->queryInt("PRAGMA user_version"));
+}
+
+}  // namespace td
