@@ -1,0 +1,55 @@
+// GameSettings: the operator's values that are not fixed in code — the account identifiers with the hosted
+// services and the hidden coins text. StaticStrings hands them out by name; nothing else reads this directly.
+//
+// Sources, later ones winning:
+//   1. defaults: placeholder identifiers of the right form and the built-in coins text;
+//   2. "tumbledash.json" in the device's data folder, an object of text values named like the fields:
+//        {"PlayFabTitleID": "A1B2C", "PhotonAppID": "…", "PhotonChatID": "…", "adMobAndroidID": "…",
+//         "addCoinsHackString": "…"}
+//      A file that cannot be parsed (or is not an object) is logged and ignored as a whole; a field that is
+//      not a text is logged and keeps its value; unknown fields are logged and ignored;
+//   3. environment variables (a deployment can set identifiers without a file), non-empty values only:
+//        TUMBLEDASH_BACKEND_TITLE_ID, TUMBLEDASH_ROOM_APP_ID, TUMBLEDASH_CHAT_APP_ID, TUMBLEDASH_AD_UNIT_ID,
+//        TUMBLEDASH_ADD_COINS_TEXT.
+// PhotonChatID that no source sets takes the final PhotonAppID: the chat service runs under the same
+// application as the room service unless the operator says otherwise.
+//
+// One GameSettings per App, read on first use from that App's data folder (or provided beforehand with
+// App::provide<GameSettings>); with no App current the defaults and the environment apply.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace td {
+
+class Log;
+
+struct GameSettings {
+  static constexpr const char* kFileName = "tumbledash.json";
+  // Placeholders: they have the form of the real values so that every consumer accepts them.
+  static constexpr const char* kPlaceholderTitleId = "0000A";
+  static constexpr const char* kPlaceholderAppId = "00000000-0000-0000-0000-000000000000";
+  static constexpr const char* kPlaceholderAdUnitId = "ca-app-pub-0000000000000000/0000000000";
+
+  std::string PlayFabTitleID = kPlaceholderTitleId;   // backend title: 5 upper-case hexadecimal characters
+  std::string PhotonAppID = kPlaceholderAppId;        // room service application, 8-4-4-4-12 lower-case hex
+  std::string PhotonChatID = kPlaceholderAppId;       // chat service application, same form
+  std::string adMobAndroidID = kPlaceholderAdUnitId;  // interstitial ad unit
+  std::string addCoinsHackString = "Trick:PutMoney";  // typed as a new player name, grants coins instead
+
+  // Reads an environment variable; null when unset.
+  using EnvReader = std::function<const char*(const char*)>;
+  static const char* systemEnv(const char* name);
+
+  // The settings of a device whose data folder is `dataDir` (empty: no file). Problems go to `log` when
+  // given, else to the current App's log.
+  static GameSettings load(const std::filesystem::path& dataDir, Log* log = nullptr,
+                           const EnvReader& env = &GameSettings::systemEnv);
+
+  // The current App's settings, loaded on first use; defaults and environment when no App is current.
+  static const GameSettings& current();
+};
+
+}  // namespace td

@@ -1,0 +1,204 @@
+// GameGUIController: the turn manager of a running match, a component of the match scene. It owns the
+// seats and the order of turns, and with them the turn timers, finishing and payouts, the avatar panels,
+// the result window and the chat bubbles.
+//
+// Set-up (Start) builds one PlayerObject per seat from what matchmaking left in GameManager, sorts the
+// seats by id so every device has the same player indices, lays them out with the local player at screen
+// position 0, takes the stake, computes the prizes and waits until every seat is ready; then the seat
+// drawn by matchmaking gets the first turn. A human's turn ends on that human's device, which tells the
+// others with event 172; a bot's turn is played on every device from the shared plan and its end is never
+// sent. Every device pays only its own player.
+//
+// Remote seats' events: throws (50), moves (51), finishes (178) and turn ends (172) of another seat are
+// released to the board and to the turn order only in that seat's turn on this device and when the board is
+// idle (match/remote_turn_queue.h), so that a device that is still playing an earlier turn cannot apply them
+// inside the wrong turn. Every event is checked at entry: a malformed content, or one whose sender is not
+// the player of the seat it names, is logged and dropped.
+//
+// Scene data (per-position arrays, four entries indexed by screen position, 0 = bottom = local player) and
+// the board link are filled by the scene builder. The room service is the App's RoomService; the local
+// player's id is its nick name in the room. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "match/match_events.h"
+#include "match/match_phase.h"
+#include "match/prizes.h"
+#include "match/remote_turn_queue.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/picture.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/services/room_service.h"
+
+namespace td {
+
+class AudioSource;
+class PlayerObject;
+class PlayerAvatarController;
+class GameFinishWindowController;
+
+// A plain group of scene objects (the four pawns of a screen position, its tinted pictures).
+struct ObjectGroup {
+  std::vector<Ref<SceneObject>> objectsArray;
+};
+
+// What the turn manager asks of the board besides IMiniGame (GameManager::miniGame). The scene builder
+// wires it to the board's components; an empty hook is skipped.
+struct BoardLink {
+  std::function<void(SceneObject& pawn, int playerIndex)> setPawnPlayerIndex;
+  // Takes a pawn of a seat that left off the board (back to base, off its square).
+  std::function<void(SceneObject& pawn)> removePawn;
+  // Shows (true) or hides the not-interactable cover of a die.
+  std::function<void(SceneObject& dice, bool covered)> diceShadow;
+  // Applies a released remote throw (50) or move (51). When empty, the board listens to them itself and
+  // the turn manager cannot hold them.
+  std::function<void(uint8_t code, const match::EventContent& content)> applyRemoteEvent;
+  // True while a die rolls or a pawn move is still animating.
+  std::function<bool()> busy;
+};
+
+class GameGUIController : public Component, public RoomServiceListener {
+ public:
+  using Seat = std::shared_ptr<PlayerObject>;
+
+  // ------------------------------------------------------------------ scene data
+  std::vector<Ref<SceneObject>> Players;          // avatar panels (PlayerAvatarController)
+  std::vector<Ref<SceneObject>> PlayersTimers;    // timer displays (UpdatePlayerTimer)
+  std::vector<Ref<SceneObject>> PlayersChatBubbles, PlayersChatBubblesText, PlayersChatBubblesImage;
+  std::vector<Ref<SceneObject>> PlayersDices;
+  std::vector<Ref<SceneObject>> HomeLockObjects;
+  std::vector<Ref<SceneObject>> PlayersAvatarsButton;  // tap areas (Button)
+  std::vector<Ref<SceneObject>> diceBackgrounds;       // Image, tinted
+  std::vector<ObjectGroup> PlayersPawns, playersPawnsColors, playersPawnsMultiple;
+  bool SecondPlayerOnDiagonal = true;
+  Color colorRed{250 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1};
+  Color colorBlue{0, 86 / 255.0f, 1, 1};
+  Color colorYellow{1, 163 / 255.0f, 0, 1};
+  Color colorGreen{8 / 255.0f, 174 / 255.0f, 30 / 255.0f, 1};
+  Ref<AudioSource> oppoTurnSource, myTurnSource, WinSound;
+  Ref<SceneObject> ludoBoard;
+  Ref<SceneObject> firstPrizeObject, SecondPrizeObject, firstPrizeText, secondPrizeText;
+  Ref<SceneObject> TIPButtonObject, TIPObject;
+  Ref<SceneObject> GameFinishWindow;  // carries GameFinishWindowController
+  Ref<SceneObject> chatWindow;        // carries ChatWindowController
+  Ref<SceneObject> ChatButtonText;    // Text of the chat button
+  BoardLink board;
+
+  // ------------------------------------------------------------------ seats and turn state
+  std::vector<Seat> playerObjects;
+  std::vector<std::string> PlayersIDs;
+  std::vector<std::string> names;
+  std::vector<Picture> avatars;
+  std::vector<Picture> emojiSprites;
+  std::vector<Ref<SceneObject>> ActivePlayers;  // panels of the positions in use, in turn order from me
+  std::string myId;
+  int myIndex = 0;
+  int currentPlayerIndex = 0;
+  int ActivePlayersInRoom = 0;
+  int requiredToStart = 0;
+  std::vector<Seat> playersFinished;
+  bool iFinished = false;
+  int64_t firstPlacePrize = 0, secondPlacePrize = 0;
+  std::string CurrentPlayerID;
+
+  bool AllPlayersReady() const { return phase_ == match::MatchPhase::Playing || phase_ == match::MatchPhase::Finished; }
+  bool FinishWindowActive() const { return phase_ == match::MatchPhase::Finished; }
+  match::MatchPhase phase() const { return phase_; }
+  // Turns given on this device since the match started (the first turn is 1).
+  int turnsGiven() const { return turnsGiven_; }
+  // Called after every SetTurn, once the new seat holds the turn (the simulator records the board here).
+  std::function<void()> onTurnGiven;
+
+  // ------------------------------------------------------------------ lifecycle
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // ------------------------------------------------------------------ turns
+  Routine waitForPlayersToStart();
+  void SetTurn();
+  void SetMyTurn();
+  void SetOpponentTurn();
+  void BotTurn();
+  void setCurrentPlayerIndex(int current);
+  void SendFinishTurn();
+  void BotDelay();
+  int GetCurrentPlayerIndex() const { return currentPlayerIndex; }
+
+  // ------------------------------------------------------------------ timers
+  void StartTimer();
+  void StopTimers();
+  void PauseTimers();
+  void restartTimer();
+
+  // ------------------------------------------------------------------ finishing
+  void FinishedGame();
+  void SetFinishGame(const std::string& id, bool me);
+  int GetPlayerPosition(const std::string& id) const;
+  void CheckPlayersIfShouldFinishGame();
+  bool CheckIfOtherPlayerIsBot();
+  void AddBotToListOfWinners();
+  void StopAndFinishGame();
+  void ShowGameFinishWindow();
+  void setPlayerDisconnected(int i);
+  void LeaveGame(bool finishWindow);
+  void TIPButton();
+
+  // ------------------------------------------------------------------ panels and chat
+  void ButtonClick(const std::string& id);
+  void ShowHideChatWindow();
+  // Shows a phrase (emojiIndex < 0) or an emoji in the bubble of every seat with that id.
+  void showInBubble(const std::string& senderId, const std::string& phrase, int emojiIndex);
+
+  // ------------------------------------------------------------------ room
+  // Room events, from the App's RoomService (registered in Awake, removed in OnDestroy).
+  void onEvent(uint8_t code, const EventContent& content, int senderActor) override;
+  void onPlayerDisconnected(const RoomPlayer& player) override;
+  void onPlayerConnected(const RoomPlayer& player) override;
+
+  // Remote events waiting for their seat's turn (tests and the simulator).
+  size_t heldEvents() const { return held_.size(); }
+  PlayerAvatarController* panelOf(int playerIndex) const;
+
+ private:
+  // Set-up, in the order of the match start.
+  void setUpColors();
+  void takeStake();
+  void buildSeats();
+  void placeSeats();
+  void showPrizes();
+  void countReadySeats();
+
+  void setPhase(match::MatchPhase next);
+  RoomService* room() const;
+  std::string localNick() const;
+  void raise(uint8_t code, const match::EventContent& content);
+  bool isActiveOrFinished(int i) const;
+
+  // Remote events.
+  bool senderIs(int senderActor, const std::string& id, uint8_t code);
+  std::string nickOfActor(int actorId);
+  bool mayRunRemote(const match::RemoteItem& head);
+  void runRemote(match::RemoteItem& item);
+  void handleTurnOver(int i);
+  void dropped(uint8_t code, const std::string& why);
+
+  void writeRecord(const match::RecordUpdate& update);
+
+  match::MatchPhase phase_ = match::MatchPhase::SettingUp;
+  int turnsGiven_ = 0;
+  std::map<int, std::string> actorNames_;  // every actor seen in the room, kept after it leaves
+  match::RemoteTurnQueue held_{[this](const match::RemoteItem& h) { return mayRunRemote(h); }, [this](match::RemoteItem& i) { runRemote(i); }};
+};
+
+}  // namespace td

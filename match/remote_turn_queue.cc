@@ -1,0 +1,44 @@
+#include "match/remote_turn_queue.h"
+
+namespace td::match {
+
+void RemoteTurnQueue::push(RemoteItem item) {
+  const int seat = item.seat;
+  queues_[seat].push_back(std::move(item));
+}
+
+void RemoteTurnQueue::pump() {
+  if (pumping_) return;
+  pumping_ = true;
+  bool progress = true;
+  while (progress) {
+    progress = false;
+    for (auto it = queues_.begin(); it != queues_.end();) {
+      auto& q = it->second;
+      if (!q.empty() && mayRun_(q.front())) {
+        RemoteItem item = std::move(q.front());
+        q.pop_front();
+        run_(item);
+        progress = true;
+        break;  // `run` may have changed the queues; start over
+      }
+      it = q.empty() ? queues_.erase(it) : std::next(it);
+    }
+  }
+  pumping_ = false;
+}
+
+bool RemoteTurnQueue::waiting(int seat) const {
+  auto it = queues_.find(seat);
+  return it != queues_.end() && !it->second.empty();
+}
+
+size_t RemoteTurnQueue::size() const {
+  size_t n = 0;
+  for (auto& [seat, q] : queues_) n += q.size();
+  return n;
+}
+
+void RemoteTurnQueue::dropSeat(int seat) { queues_.erase(seat); }
+
+}  // namespace td::match

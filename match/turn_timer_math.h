@@ -1,0 +1,22 @@
+// The count of one turn-timer display, apart from the scene: a fill from 1 (full) to 0 (empty) that loses
+// frame duration / turn length every frame it counts. The warning starts once per display, the first time
+// the fill drops below a quarter; the count expires when the fill reaches 0 (the fill is kept in 0..1,
+// so it ends exactly at 0 and stays there).
+#pragma once
+
+namespace td::match {
+
+struct TimerCount {
+  float fill = 1;
+  bool warningStarted = false;  // once per display for the whole match
+};
+
+struct TimerTick {
+  bool startWarning = false;  // play the warning sound now
+  bool expired = false;       // fill is 0 after this frame
+};
+
+// One counting frame of `dt` seconds with a turn of `turnSeconds`. A turn length of 0 or less expires at once.
+TimerTick advanceTimer(TimerCount& count, float dt, float turnSeconds);
+
+}  // namespace td::match

@@ -1,0 +1,48 @@
+#include "match/update_player_timer.h"
+
+#include "core/game_manager.h"
+#include "match/game_gui_controller.h"
+#include "platform/engine/app.h"
+#include "platform/engine/audio_source.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+void UpdatePlayerTimer::Pause() { paused = true; }
+
+void UpdatePlayerTimer::restartTimer() {
+  paused = false;
+  if (auto* t = timer.get()) t->fillAmount = 1;
+}
+
+float UpdatePlayerTimer::fill() const { return timer ? timer->fillAmount : 1.0f; }
+
+void UpdatePlayerTimer::Start() { timer = GetComponent<Image>(); }
+void UpdatePlayerTimer::OnEnable() { timer = GetComponent<Image>(); }
+
+void UpdatePlayerTimer::OnDisable() {
+  if (auto* t = timer.get()) {
+    t->fillAmount = 1;
+    paused = false;
+  }
+}
+
+void UpdatePlayerTimer::Update() {
+  Image* t = timer.get();
+  if (paused || !t) return;
+  playerTime = GameManager::Instance().playerTime;
+  match::TimerCount count{t->fillAmount, timeSoundsStarted};
+  auto tick = match::advanceTimer(count, app().clock().deltaTime(), playerTime);
+  t->fillAmount = count.fill;
+  timeSoundsStarted = count.warningStarted;
+  if (tick.startWarning && !audioSources.empty())
+    if (auto* warning = audioSources[0].get()) warning->Play();
+  if (!tick.expired) return;
+  app().log().info("TIME 0");
+  if (!myTimer) return;
+  app().log().info("Timer call finish turn");
+  if (auto* o = GUIController.get())
+    if (auto* gui = o->GetComponent<GameGUIController>()) gui->SendFinishTurn();
+}
+
+}  // namespace td

@@ -1,0 +1,42 @@
+// UpdatePlayerTimer: one seat's turn-timer display, a fill that empties over GameManager::playerTime
+// seconds while it is shown and not paused. The warning sound starts once per match, when a quarter is left.
+// At zero it logs "TIME 0" every frame until it is hidden, refilled or paused; only the local player's
+// display (`myTimer`, screen position 0) then ends the turn through the turn manager, so a remote seat's
+// empty display waits for that seat's own device to hand the turn on.
+//   hidden --StartTimer--> counting <--Pause/restartTimer--> paused;  counting --0--> expired
+// Hiding refills it and clears the pause.
+#pragma once
+
+#include <vector>
+
+#include "match/turn_timer_math.h"
+#include "platform/engine/component.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/scene_object.h"
+
+namespace td {
+
+class AudioSource;
+class Image;
+
+class UpdatePlayerTimer : public Component {
+ public:
+  float playerTime = 0;                     // copied from GameManager every frame
+  Ref<Image> timer;                         // the fill picture on this object
+  bool timeSoundsStarted = false;           // once per display for the match
+  std::vector<Ref<AudioSource>> audioSources;  // entry 0: the warning sound
+  Ref<SceneObject> GUIController;           // the object carrying GameGUIController
+  bool myTimer = false;                     // the local player's display
+  bool paused = false;
+
+  void Pause();
+  void restartTimer();
+  float fill() const;
+
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+};
+
+}  // namespace td

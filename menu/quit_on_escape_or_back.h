@@ -1,0 +1,15 @@
+// QuitOnEscapeOrBack: on a screen that carries it, the back key (Escape on a desktop) ends the application.
+#pragma once
+
+#include "platform/engine/engine.h"
+
+namespace td {
+
+class QuitOnEscapeOrBack : public Component {
+ public:
+  void Update() override {
+    if (app().input().GetKeyDown(Key::Escape)) app().Quit();
+  }
+};
+
+}  // namespace td

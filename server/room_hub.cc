@@ -1,0 +1,386 @@
+#include "server/room_hub.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "server/random_secret.h"
+#include "server/text_checks.h"
+
+namespace td {
+
+struct RoomHub::Room {
+  std::string name;
+  uint64_t seq = 0;
+  std::string appVersion;
+  int maxPlayers = 0;
+  bool isOpen = true;
+  bool isVisible = true;
+  Properties properties;
+  std::vector<std::string> lobbyKeys;
+  struct Member {
+    int actorId;
+    RoomConnectionId connection;
+  };
+  std::vector<Member> members;  // entry order
+  int nextActorId = 1;
+  int masterActorId = 0;
+};
+
+struct RoomHub::Connection {
+  enum class State { Master, Lobby, InRoom };
+  RoomHubListener* listener = nullptr;
+  std::string userId;
+  std::string appVersion;
+  State state = State::Master;
+  Room* room = nullptr;
+  int actorId = 0;
+};
+
+RoomHub::RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings)
+    : verifier_(verifier), settings_(settings) {}
+
+RoomHub::~RoomHub() = default;
+
+RoomHub::Connection* RoomHub::find(RoomConnectionId id) {
+  auto it = connections_.find(id);
+  return it == connections_.end() ? nullptr : it->second.get();
+}
+
+const RoomHub::Connection* RoomHub::find(RoomConnectionId id) const {
+  auto it = connections_.find(id);
+  return it == connections_.end() ? nullptr : it->second.get();
+}
+
+RoomPlayer RoomHub::playerOf(const Connection& c) const { return RoomPlayer{c.actorId, c.userId, c.userId}; }
+
+RoomSnapshot RoomHub::snapshotOf(const Room& room) const {
+  RoomSnapshot s;
+  s.name = room.name;
+  s.maxPlayers = room.maxPlayers;
+  s.isOpen = room.isOpen;
+  s.isVisible = room.isVisible;
+  s.customProperties = room.properties;
+  s.lobbyProperties = room.lobbyKeys;
+  s.masterActorId = room.masterActorId;
+  for (const auto& m : room.members) s.players.push_back(playerOf(*find(m.connection)));
+  return s;
+}
+
+bool RoomHub::userInRoom(const Room& room, const std::string& userId) const {
+  return std::any_of(room.members.begin(), room.members.end(),
+                     [&](const Room::Member& m) { return find(m.connection)->userId == userId; });
+}
+
+std::optional<std::string> RoomHub::checkProperties(const Properties& props) const {
+  if (props.size() > settings_.maxProperties) return fmt::format("At most {} properties", settings_.maxProperties);
+  for (const auto& [key, value] : props) {
+    if (auto e = checkText("Property key", key, 1, settings_.maxPropertyKeyBytes)) return e->message;
+    if (const auto* text = std::get_if<std::string>(&value))
+      if (auto e = checkText(fmt::format("Property {}", key), *text, 0, settings_.maxPropertyValueBytes, true))
+        return e->message;
+  }
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------------------------------------ connecting
+
+RoomConnectionId RoomHub::connect(RoomHubListener& listener, const AuthValues& auth, std::string_view appVersion) {
+  const auto refuse = [&](const std::string& message) {
+    listener.onCustomAuthenticationFailed(message);
+    listener.onDisconnected(DisconnectCause::AuthenticationFailed);
+    return RoomConnectionId{0};
+  };
+  if (checkText("User id", auth.userId, 1, settings_.maxUserIdBytes)) return refuse("Invalid user id");
+  if (checkText("Application version", appVersion, 1, settings_.maxAppVersionBytes))
+    return refuse("Invalid application version");
+  if (auto it = auth.parameters.find("username"); it != auth.parameters.end() && it->second != auth.userId)
+    return refuse("The user name does not match the user id");
+  auto token = auth.parameters.find("Token");
+  // The check may reach the backend's store: it runs before the hub's lock is taken.
+  if (token == auth.parameters.end() || !verifier_.verifyAccessToken(auth.userId, token->second))
+    return refuse("Invalid authentication token");
+
+  std::lock_guard lock(mutex_);
+  if (connections_.size() >= settings_.maxConnections) {
+    listener.onDisconnected(DisconnectCause::ReplacedOrServerShutdown);
+    return 0;
+  }
+  const RoomConnectionId id = nextId_++;
+  auto c = std::make_unique<Connection>();
+  c->listener = &listener;
+  c->userId = auth.userId;
+  c->appVersion = std::string(appVersion);
+  connections_.emplace(id, std::move(c));
+  listener.onConnectedToMaster();
+  return id;
+}
+
+Result<> RoomHub::setPlayerName(RoomConnectionId id, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c) return serviceError(ServiceErrorCode::NotAuthenticated, "Not connected");
+  if (name != c->userId)
+    return serviceError(ServiceErrorCode::Forbidden, "The nick name must be the signed-in player id");
+  return {};
+}
+
+Result<> RoomHub::joinLobby(RoomConnectionId id) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c) return serviceError(ServiceErrorCode::NotAuthenticated, "Not connected");
+  if (c->state == Connection::State::InRoom)
+    return serviceError(ServiceErrorCode::InvalidRequest, "Cannot join the lobby while in a room");
+  c->state = Connection::State::Lobby;
+  c->listener->onJoinedLobby();
+  return {};
+}
+
+Result<> RoomHub::leaveLobby(RoomConnectionId id) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c) return serviceError(ServiceErrorCode::NotAuthenticated, "Not connected");
+  if (c->state != Connection::State::Lobby) return serviceError(ServiceErrorCode::InvalidRequest, "Not in the lobby");
+  c->state = Connection::State::Master;
+  c->listener->onLeftLobby();
+  return {};
+}
+
+// ------------------------------------------------------------------------------------ entering rooms
+
+void RoomHub::enter(RoomConnectionId id, Connection& c, Room& room, bool created) {
+  if (c.state == Connection::State::Lobby) c.listener->onLeftLobby();
+  const int actor = room.nextActorId++;
+  room.members.push_back(Room::Member{actor, id});
+  if (created) room.masterActorId = actor;
+  c.state = Connection::State::InRoom;
+  c.room = &room;
+  c.actorId = actor;
+  if (created) c.listener->onCreatedRoom();
+  c.listener->onJoinedRoom(snapshotOf(room), actor);
+  const RoomPlayer newcomer = playerOf(c);
+  for (const auto& m : room.members)
+    if (m.connection != id) find(m.connection)->listener->onPlayerConnected(newcomer);
+}
+
+void RoomHub::joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c) return;
+  if (c->state == Connection::State::InRoom)
+    return c->listener->onRandomJoinFailed(RoomErrorCode::NotAllowedInState, "Already in a room");
+  if (auto bad = checkProperties(expected)) return c->listener->onRandomJoinFailed(RoomErrorCode::InvalidRequest, *bad);
+  for (auto& [seq, room] : roomsByAge_) {
+    if (room->appVersion != c->appVersion || !room->isOpen || !room->isVisible) continue;
+    if (static_cast<int>(room->members.size()) >= room->maxPlayers) continue;
+    if (expectedMaxPlayers != 0 && room->maxPlayers != expectedMaxPlayers) continue;
+    const bool matches = std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
+      if (std::find(room->lobbyKeys.begin(), room->lobbyKeys.end(), kv.first) == room->lobbyKeys.end()) return false;
+      auto it = room->properties.find(kv.first);
+      return it != room->properties.end() && it->second == kv.second;
+    });
+    if (!matches || userInRoom(*room, c->userId)) continue;
+    return enter(id, *c, *room, false);
+  }
+  c->listener->onRandomJoinFailed(RoomErrorCode::NoMatchFound, "No match found");
+}
+
+void RoomHub::createRoom(RoomConnectionId id, const std::optional<std::string>& name, const RoomOptions& options) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c) return;
+  const auto fail = [&](RoomErrorCode code, const std::string& message) {
+    c->listener->onCreateRoomFailed(code, message);
+  };
+  if (c->state == Connection::State::InRoom) return fail(RoomErrorCode::NotAllowedInState, "Already in a room");
+  if (name)
+    if (auto e = checkText("Room name", *name, 1, settings_.maxRoomNameBytes))
+      return fail(RoomErrorCode::InvalidRequest, e->message);
+  if (options.maxPlayers < 0 || options.maxPlayers > settings_.maxPlayersPerRoom)
+    return fail(RoomErrorCode::InvalidRequest, fmt::format("maxPlayers must be 0 to {}", settings_.maxPlayersPerRoom));
+  if (auto bad = checkProperties(options.customProperties)) return fail(RoomErrorCode::InvalidRequest, *bad);
+  if (options.lobbyProperties.size() > settings_.maxProperties)
+    return fail(RoomErrorCode::InvalidRequest, fmt::format("At most {} lobby properties", settings_.maxProperties));
+  for (const auto& key : options.lobbyProperties)
+    if (auto e = checkText("Lobby property key", key, 1, settings_.maxPropertyKeyBytes))
+      return fail(RoomErrorCode::InvalidRequest, e->message);
+  if (rooms_.size() >= settings_.maxRooms) return fail(RoomErrorCode::ServerFull, "The room service is full");
+
+  std::string roomName;
+  if (name) {
+    if (rooms_.contains(*name)) return fail(RoomErrorCode::NameTaken, "A room with this name exists already");
+    roomName = *name;
+  } else {
+    do roomName = randomHex(8);
+    while (rooms_.contains(roomName));
+  }
+  auto room = std::make_unique<Room>();
+  room->name = roomName;
+  room->seq = nextRoomSeq_++;
+  room->appVersion = c->appVersion;
+  room->maxPlayers = options.maxPlayers == 0 ? settings_.maxPlayersPerRoom : options.maxPlayers;
+  room->isOpen = options.isOpen;
+  room->isVisible = options.isVisible;
+  for (const auto& [key, value] : options.customProperties)
+    if (!std::holds_alternative<std::monostate>(value)) room->properties.emplace(key, value);
+  room->lobbyKeys = options.lobbyProperties;
+  Room& ref = *room;
+  roomsByAge_.emplace(room->seq, room.get());
+  rooms_.emplace(roomName, std::move(room));
+  enter(id, *c, ref, true);
+}
+
+void RoomHub::joinRoom(RoomConnectionId id, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c) return;
+  const auto fail = [&](RoomErrorCode code, const std::string& message) {
+    c->listener->onJoinRoomFailed(code, message);
+  };
+  if (c->state == Connection::State::InRoom) return fail(RoomErrorCode::NotAllowedInState, "Already in a room");
+  if (auto e = checkText("Room name", name, 1, settings_.maxRoomNameBytes))
+    return fail(RoomErrorCode::InvalidRequest, e->message);
+  auto it = rooms_.find(name);
+  if (it == rooms_.end() || it->second->appVersion != c->appVersion)
+    return fail(RoomErrorCode::RoomNotFound, "Room does not exist");
+  Room& room = *it->second;
+  if (!room.isOpen) return fail(RoomErrorCode::RoomClosed, "Room is closed");
+  if (static_cast<int>(room.members.size()) >= room.maxPlayers) return fail(RoomErrorCode::RoomFull, "Room is full");
+  if (userInRoom(room, c->userId)) return fail(RoomErrorCode::UserAlreadyInRoom, "This player is in the room already");
+  enter(id, *c, room, false);
+}
+
+std::vector<RoomListEntry> RoomHub::roomList(RoomConnectionId id) const {
+  std::lock_guard lock(mutex_);
+  std::vector<RoomListEntry> out;
+  const Connection* c = find(id);
+  if (!c || c->state != Connection::State::Lobby) return out;
+  for (const auto& [seq, room] : roomsByAge_) {
+    if (!room->isVisible || room->appVersion != c->appVersion) continue;
+    RoomListEntry e{room->name, static_cast<int>(room->members.size()), room->maxPlayers, room->isOpen, {}};
+    for (const auto& key : room->lobbyKeys)
+      if (auto p = room->properties.find(key); p != room->properties.end()) e.lobbyProperties.emplace(key, p->second);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// ------------------------------------------------------------------------------------- inside a room
+
+void RoomHub::broadcastProperties(const Room& room) {
+  for (const auto& m : room.members)
+    find(m.connection)->listener->onRoomPropertiesChanged(room.properties, room.isOpen, room.isVisible);
+}
+
+Result<> RoomHub::setRoomOpen(RoomConnectionId id, bool open) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c || !c->room) return serviceError(ServiceErrorCode::InvalidRequest, "Not in a room");
+  if (c->room->isOpen != open) {
+    c->room->isOpen = open;
+    broadcastProperties(*c->room);
+  }
+  return {};
+}
+
+Result<> RoomHub::setRoomVisible(RoomConnectionId id, bool visible) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c || !c->room) return serviceError(ServiceErrorCode::InvalidRequest, "Not in a room");
+  if (c->room->isVisible != visible) {
+    c->room->isVisible = visible;
+    broadcastProperties(*c->room);
+  }
+  return {};
+}
+
+Result<> RoomHub::setRoomProperties(RoomConnectionId id, const Properties& changes) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c || !c->room) return serviceError(ServiceErrorCode::InvalidRequest, "Not in a room");
+  if (auto bad = checkProperties(changes)) return serviceError(ServiceErrorCode::InvalidRequest, *bad);
+  Properties next = c->room->properties;
+  for (const auto& [key, value] : changes) {
+    if (std::holds_alternative<std::monostate>(value)) next.erase(key);
+    else next[key] = value;
+  }
+  if (next.size() > settings_.maxProperties)
+    return serviceError(ServiceErrorCode::InvalidRequest, fmt::format("At most {} properties", settings_.maxProperties));
+  c->room->properties = std::move(next);
+  broadcastProperties(*c->room);
+  return {};
+}
+
+Result<> RoomHub::raiseEvent(RoomConnectionId id, uint8_t code, const EventContent& content) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c || !c->room) return serviceError(ServiceErrorCode::InvalidRequest, "Not in a room");
+  if (const auto* text = std::get_if<std::string>(&content); text && text->size() > settings_.maxEventContentBytes)
+    return serviceError(ServiceErrorCode::InvalidRequest,
+                        fmt::format("Event content is longer than {} bytes", settings_.maxEventContentBytes));
+  for (const auto& m : c->room->members)
+    if (m.connection != id) find(m.connection)->listener->onEvent(code, content, c->actorId);
+  return {};
+}
+
+// ------------------------------------------------------------------------------------------- leaving
+
+void RoomHub::exitRoom(Connection& c) {
+  Room& room = *c.room;
+  const RoomPlayer leaver = playerOf(c);
+  std::erase_if(room.members, [&](const Room::Member& m) { return m.actorId == leaver.actorId; });
+  c.room = nullptr;
+  c.state = Connection::State::Master;
+  c.actorId = 0;
+  if (room.members.empty()) {
+    roomsByAge_.erase(room.seq);
+    const std::string name = room.name;  // a copy: erasing destroys `room`
+    rooms_.erase(name);
+    return;
+  }
+  for (const auto& m : room.members) find(m.connection)->listener->onPlayerDisconnected(leaver);
+  if (room.masterActorId == leaver.actorId) {
+    room.masterActorId = room.members.front().actorId;
+    const RoomPlayer master = playerOf(*find(room.members.front().connection));
+    for (const auto& m : room.members) find(m.connection)->listener->onMasterClientSwitched(master);
+  }
+}
+
+Result<> RoomHub::leaveRoom(RoomConnectionId id) {
+  std::lock_guard lock(mutex_);
+  Connection* c = find(id);
+  if (!c || !c->room) return serviceError(ServiceErrorCode::InvalidRequest, "Not in a room");
+  exitRoom(*c);
+  c->listener->onLeftRoom();
+  c->listener->onConnectedToMaster();
+  return {};
+}
+
+void RoomHub::disconnect(RoomConnectionId id, DisconnectCause cause) {
+  std::lock_guard lock(mutex_);
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  Connection& c = *it->second;
+  if (c.room) exitRoom(c);
+  c.listener->onDisconnected(cause);
+  connections_.erase(it);
+}
+
+std::size_t RoomHub::roomCount() const {
+  std::lock_guard lock(mutex_);
+  return rooms_.size();
+}
+
+std::size_t RoomHub::connectionCount() const {
+  std::lock_guard lock(mutex_);
+  return connections_.size();
+}
+
+std::optional<RoomSnapshot> RoomHub::roomSnapshot(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  auto it = rooms_.find(name);
+  if (it == rooms_.end()) return std::nullopt;
+  return snapshotOf(*it->second);
+}
+
+}  // namespace td

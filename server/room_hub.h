@@ -1,0 +1,124 @@
+// The room hub: the realtime service in which players meet in rooms and exchange match events.
+// Transport-free: a front (in-process binding, later a WebSocket session) calls the verbs below for one
+// connection, and the hub answers through that connection's RoomHubListener.
+//
+// What it guarantees:
+//  - a connection exists only after custom authentication: the "Token" parameter must be a room-service
+//    token the backend issued to exactly the connecting user id ("username", when given, must equal it);
+//  - a player's nick name is its authenticated user id, so no client can speak under another player's name;
+//  - joinRandomRoom picks the oldest open, visible, not full room of the same application version whose
+//    lobby properties hold every expected key with an equal value (same type and value);
+//  - the seat limit holds under any interleaving of joins: every verb runs under the hub's one mutex;
+//  - actor ids count from 1 per room in entry order; the creator is master, and when the master leaves
+//    the earliest remaining player is, announced by onMasterClientSwitched to every remaining player;
+//  - an event reaches every other member in the sender's order and never the sender;
+//  - a connection that goes away (disconnect, for any cause) leaves its room exactly as leaveRoom does;
+//  - names, properties and event contents are bounded (RoomHubSettings) and refused with a clear message.
+// Thread-safe; listeners are called with the lock held (see RoomHubListener).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "server/access_token_verifier.h"
+#include "server/room_hub_listener.h"
+#include "server/room_types.h"
+#include "server/service_result.h"
+
+namespace td {
+
+struct RoomHubSettings {
+  int maxPlayersPerRoom = 16;  // also what maxPlayers 0 means
+  std::size_t maxRooms = 10000;
+  std::size_t maxConnections = 50000;
+  std::size_t maxUserIdBytes = 64;
+  std::size_t maxAppVersionBytes = 64;
+  std::size_t maxRoomNameBytes = 64;
+  std::size_t maxPropertyKeyBytes = 64;
+  std::size_t maxPropertyValueBytes = 4096;  // a text property (the bot plan is about 700 bytes)
+  std::size_t maxProperties = 32;            // per room, and per request
+  std::size_t maxEventContentBytes = 4096;
+};
+
+using RoomConnectionId = uint64_t;  // 0 is never a valid connection
+
+class RoomHub {
+ public:
+  explicit RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings = {});
+  ~RoomHub();
+  RoomHub(const RoomHub&) = delete;
+  RoomHub& operator=(const RoomHub&) = delete;
+
+  // Authenticates and connects: the listener hears onConnectedToMaster and the new id is returned. A wrong or
+  // missing token: the listener hears onCustomAuthenticationFailed, then onDisconnected, and 0 is returned.
+  // `listener` must stay valid until disconnect() for this id has returned.
+  RoomConnectionId connect(RoomHubListener& listener, const AuthValues& auth, std::string_view appVersion);
+
+  // Accepted only when `name` is the connection's authenticated user id (the nick name is fixed to it).
+  Result<> setPlayerName(RoomConnectionId id, std::string_view name);
+
+  Result<> joinLobby(RoomConnectionId id);
+  Result<> leaveLobby(RoomConnectionId id);
+
+  // Results through the listener: onLeftLobby (when in the lobby), [onCreatedRoom,] onJoinedRoom, or the
+  // matching failure callback with a code and a message. expectedMaxPlayers 0 matches any size.
+  void joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers);
+  void createRoom(RoomConnectionId id, const std::optional<std::string>& name, const RoomOptions& options);
+  void joinRoom(RoomConnectionId id, std::string_view name);
+
+  // The visible rooms of the connection's application version, for a connection in the lobby (else empty).
+  std::vector<RoomListEntry> roomList(RoomConnectionId id) const;
+
+  Result<> setRoomOpen(RoomConnectionId id, bool open);
+  Result<> setRoomVisible(RoomConnectionId id, bool visible);
+  // Sets the given properties; a property without a value is removed.
+  Result<> setRoomProperties(RoomConnectionId id, const Properties& changes);
+
+  Result<> raiseEvent(RoomConnectionId id, uint8_t code, const EventContent& content);
+
+  // Leaves the room: the others hear onPlayerDisconnected (and onMasterClientSwitched when the master left);
+  // the leaver hears onLeftRoom, then onConnectedToMaster.
+  Result<> leaveRoom(RoomConnectionId id);
+
+  // Ends the connection for any cause: leaves its room as leaveRoom does, then the listener hears
+  // onDisconnected(cause). Unknown ids are ignored, so a front may call it twice.
+  void disconnect(RoomConnectionId id, DisconnectCause cause);
+
+  // For tests and operators.
+  std::size_t roomCount() const;
+  std::size_t connectionCount() const;
+  std::optional<RoomSnapshot> roomSnapshot(std::string_view name) const;
+
+ private:
+  struct Room;
+  struct Connection;
+
+  Connection* find(RoomConnectionId id);
+  const Connection* find(RoomConnectionId id) const;
+  std::optional<std::string> checkProperties(const Properties& props) const;
+  RoomSnapshot snapshotOf(const Room& room) const;
+  RoomPlayer playerOf(const Connection& c) const;
+  bool userInRoom(const Room& room, const std::string& userId) const;
+  void enter(RoomConnectionId id, Connection& c, Room& room, bool created);
+  void exitRoom(Connection& c);
+  void broadcastProperties(const Room& room);
+
+  AccessTokenVerifier& verifier_;
+  RoomHubSettings settings_;
+  mutable std::mutex mutex_;
+  RoomConnectionId nextId_ = 1;
+  uint64_t nextRoomSeq_ = 1;
+  std::unordered_map<RoomConnectionId, std::unique_ptr<Connection>> connections_;
+  std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;  // by name
+  std::map<uint64_t, Room*> roomsByAge_;                              // creation order, for random joins
+};
+
+}  // namespace td

@@ -1,0 +1,429 @@
+// The backend: every login kind, sessions, records, statistics and leaderboards, friends, room tokens,
+// password recovery, and everything surviving a restart on the same data folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "server/backend.h"
+#include "server/sqlite_store.h"
+#include "server/test_support.h"
+
+namespace td {
+namespace {
+
+using testing::kAppId;
+using testing::kTitle;
+
+class BackendTest : public ::testing::Test {
+ protected:
+  BackendTest() { open(); }
+
+  void open() {
+    SqliteStoreSettings s;
+    s.path = SqliteStore::defaultPath(dir.path());
+    store = std::make_unique<SqliteStore>(s);
+    backend = std::make_unique<Backend>(*store, settings, clock, &social);
+  }
+  void restart() {
+    backend.reset();
+    store.reset();
+    open();
+  }
+
+  LoginResult guest(const std::string& customId) {
+    auto r = backend->loginWithCustomId(kTitle, customId, true);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+    return r.ok() ? r.value() : LoginResult{};
+  }
+  void setCoins(const LoginResult& who, int32_t coins) {
+    ASSERT_TRUE(backend->updateStatistics(who.sessionTicket, {{"coinsLeaderboard", coins}}).ok());
+  }
+
+  testing::TempDir dir;
+  ManualClock clock;
+  testing::FakeSocialVerifier social;
+  BackendSettings settings = testing::testBackendSettings();
+  std::unique_ptr<SqliteStore> store;
+  std::unique_ptr<Backend> backend;
+};
+
+// ------------------------------------------------------------------------------------------- logins
+
+TEST_F(BackendTest, EachLoginKindCreatesOnceThenFindsTheSameAccount) {
+  social.socialIdByToken["social-token-1"] = "fb-1001";
+  ASSERT_TRUE(backend->registerUser(kTitle, "ann@example.com", "secret1").ok());
+  struct Kind {
+    const char* name;
+    std::function<Result<LoginResult>()> login;
+    bool firstIsNew;  // e-mail accounts are created by registerUser, so the first login finds one
+  };
+  const Kind kinds[] = {
+      {"custom id", [&] { return backend->loginWithCustomId(kTitle, "install-42", true); }, true},
+      {"e-mail", [&] { return backend->loginWithEmail(kTitle, "ann@example.com", "secret1"); }, false},
+      {"social", [&] { return backend->loginWithSocialToken(kTitle, "social-token-1", true); }, true},
+  };
+  for (const Kind& kind : kinds) {
+    auto first = kind.login();
+    ASSERT_TRUE(first.ok()) << kind.name << ": " << first.error().message;
+    EXPECT_EQ(first->newlyCreated, kind.firstIsNew) << kind.name;
+    EXPECT_EQ(first->playerId.size(), 16u) << kind.name;
+    EXPECT_FALSE(first->sessionTicket.empty()) << kind.name;
+    auto second = kind.login();
+    ASSERT_TRUE(second.ok()) << kind.name;
+    EXPECT_FALSE(second->newlyCreated) << kind.name;
+    EXPECT_EQ(second->playerId, first->playerId) << kind.name;
+    EXPECT_NE(second->sessionTicket, first->sessionTicket) << kind.name;
+  }
+}
+
+TEST_F(BackendTest, RegistrationReturnsANewPlayerAndRefusesATakenAddress) {
+  auto reg = backend->registerUser(kTitle, "bob@example.com", "hunter22");
+  ASSERT_TRUE(reg.ok());
+  EXPECT_TRUE(reg->newlyCreated);
+  auto again = backend->registerUser(kTitle, "bob@example.com", "other-pass");
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().code, ServiceErrorCode::AlreadyExists);
+  auto shortPassword = backend->registerUser(kTitle, "carl@example.com", "12345");
+  ASSERT_FALSE(shortPassword.ok());
+  EXPECT_EQ(shortPassword.error().code, ServiceErrorCode::InvalidRequest);
+}
+
+TEST_F(BackendTest, WrongPasswordAndUnknownAddressFailAlikeWithoutEchoingThePassword) {
+  ASSERT_TRUE(backend->registerUser(kTitle, "dora@example.com", "right-pass").ok());
+  auto wrong = backend->loginWithEmail(kTitle, "dora@example.com", "wrong-pass");
+  auto unknown = backend->loginWithEmail(kTitle, "nobody@example.com", "wrong-pass");
+  ASSERT_FALSE(wrong.ok());
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(wrong.error().code, ServiceErrorCode::InvalidCredentials);
+  EXPECT_EQ(wrong.error().message, unknown.error().message);
+  EXPECT_EQ(wrong.error().message.find("wrong-pass"), std::string::npos);
+  EXPECT_EQ(wrong.error().details.find("wrong-pass"), std::string::npos);
+  // The password is only stored hashed.
+  auto row = store->findAccount(AccountKey::Email, "dora@example.com");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->passwordHash.rfind("$argon2id$", 0), 0u);
+  EXPECT_EQ(row->passwordHash.find("right-pass"), std::string::npos);
+}
+
+TEST_F(BackendTest, RepeatedFailedLoginsAreSlowedDown) {
+  ASSERT_TRUE(backend->registerUser(kTitle, "eve@example.com", "right-pass").ok());
+  for (int i = 0; i < settings.loginThrottle.freeFailures; ++i)
+    EXPECT_EQ(backend->loginWithEmail(kTitle, "eve@example.com", "guess").error().code,
+              ServiceErrorCode::InvalidCredentials);
+  EXPECT_EQ(backend->loginWithEmail(kTitle, "eve@example.com", "guess").error().code,
+            ServiceErrorCode::InvalidCredentials);
+  // Blocked now: even the right password is refused until the delay has passed.
+  EXPECT_EQ(backend->loginWithEmail(kTitle, "eve@example.com", "right-pass").error().code,
+            ServiceErrorCode::TooManyAttempts);
+  EXPECT_EQ(backend->loginWithEmail(kTitle, "EVE@example.com", "right-pass").error().code,
+            ServiceErrorCode::TooManyAttempts);
+  clock.advanceMillis(settings.loginThrottle.baseDelayMs);
+  // The next failure doubles the delay.
+  EXPECT_EQ(backend->loginWithEmail(kTitle, "eve@example.com", "guess").error().code,
+            ServiceErrorCode::InvalidCredentials);
+  clock.advanceMillis(settings.loginThrottle.baseDelayMs);
+  EXPECT_EQ(backend->loginWithEmail(kTitle, "eve@example.com", "right-pass").error().code,
+            ServiceErrorCode::TooManyAttempts);
+  clock.advanceMillis(settings.loginThrottle.baseDelayMs);
+  EXPECT_TRUE(backend->loginWithEmail(kTitle, "eve@example.com", "right-pass").ok());
+  // A success starts afresh.
+  EXPECT_EQ(backend->loginWithEmail(kTitle, "eve@example.com", "guess").error().code,
+            ServiceErrorCode::InvalidCredentials);
+  EXPECT_TRUE(backend->loginWithEmail(kTitle, "eve@example.com", "right-pass").ok());
+}
+
+TEST_F(BackendTest, LoginsRefuseBadRequests) {
+  struct Case {
+    const char* what;
+    std::function<Result<LoginResult>()> call;
+    ServiceErrorCode code;
+  };
+  const Case cases[] = {
+      {"other title", [&] { return backend->loginWithCustomId("FFFFF", "x", true); }, ServiceErrorCode::InvalidRequest},
+      {"empty custom id", [&] { return backend->loginWithCustomId(kTitle, "", true); }, ServiceErrorCode::InvalidRequest},
+      {"huge custom id", [&] { return backend->loginWithCustomId(kTitle, std::string(500, 'x'), true); },
+       ServiceErrorCode::InvalidRequest},
+      {"unknown id without create", [&] { return backend->loginWithCustomId(kTitle, "never-seen", false); },
+       ServiceErrorCode::NotFound},
+      {"address without @", [&] { return backend->loginWithEmail(kTitle, "plainaddress", "secret1"); },
+       ServiceErrorCode::InvalidRequest},
+      {"refused social token", [&] { return backend->loginWithSocialToken(kTitle, "forged", true); },
+       ServiceErrorCode::InvalidCredentials},
+      {"invalid UTF-8", [&] { return backend->loginWithCustomId(kTitle, "\xff\xfe", true); },
+       ServiceErrorCode::InvalidRequest},
+  };
+  for (const Case& c : cases) {
+    auto r = c.call();
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error().code, c.code) << c.what;
+  }
+  Backend noSocial(*store, settings, clock, nullptr);
+  EXPECT_EQ(noSocial.loginWithSocialToken(kTitle, "any", true).error().code, ServiceErrorCode::NotConfigured);
+}
+
+TEST_F(BackendTest, SessionsExpire) {
+  auto a = guest("a");
+  EXPECT_TRUE(backend->updateDisplayName(a.sessionTicket, a.playerId).ok());
+  clock.advanceMillis(settings.sessionLifetimeMs);
+  auto r = backend->updateDisplayName(a.sessionTicket, a.playerId);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, ServiceErrorCode::NotAuthenticated);
+  EXPECT_EQ(backend->getUserData("made-up-ticket", a.playerId).error().code, ServiceErrorCode::NotAuthenticated);
+}
+
+// ------------------------------------------------------------------------------------------ records
+
+TEST_F(BackendTest, RecordsAreReadableByOthersButWrittenOnlyByTheirOwner) {
+  auto a = guest("a");
+  auto b = guest("b");
+  ASSERT_TRUE(backend->updateUserData(a.sessionTicket, {{"PlayerName", "Ann"}, {"Coins", "5000"}},
+                                      UserDataPermission::Public).ok());
+  ASSERT_TRUE(backend->updateUserData(a.sessionTicket, {{"Secret", "mine"}}, UserDataPermission::Private).ok());
+
+  auto seenByB = backend->getUserData(b.sessionTicket, a.playerId);
+  ASSERT_TRUE(seenByB.ok());
+  EXPECT_EQ(seenByB->at("PlayerName").value, "Ann");
+  EXPECT_EQ(seenByB->at("Coins").value, "5000");
+  EXPECT_FALSE(seenByB->contains("Secret"));
+  EXPECT_FALSE(seenByB->contains("Emoji"));  // never written: absent
+  EXPECT_EQ(backend->getUserData(a.sessionTicket, a.playerId)->at("Secret").value, "mine");
+
+  // B's session can only ever write B's record: A's stays as it was.
+  ASSERT_TRUE(backend->updateUserData(b.sessionTicket, {{"Coins", "1"}}, UserDataPermission::Public).ok());
+  EXPECT_EQ(backend->getUserData(b.sessionTicket, a.playerId)->at("Coins").value, "5000");
+  EXPECT_EQ(backend->getUserData(a.sessionTicket, b.playerId)->at("Coins").value, "1");
+  // Without a valid session nothing is written.
+  EXPECT_EQ(backend->updateUserData("", {{"Coins", "9"}}, UserDataPermission::Public).error().code,
+            ServiceErrorCode::NotAuthenticated);
+  EXPECT_EQ(backend->getUserData(b.sessionTicket, "NO-SUCH-PLAYER").error().code, ServiceErrorCode::NotFound);
+}
+
+TEST_F(BackendTest, RecordWritesAreBounded) {
+  auto a = guest("a");
+  const auto& limits = settings.limits;
+  std::map<std::string, std::string> manyKeys;
+  for (std::size_t i = 0; i <= limits.maxKeysPerUpdate; ++i) manyKeys["k" + std::to_string(i)] = "v";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> data;
+    ServiceErrorCode code;
+  };
+  const Case cases[] = {
+      {"value too long", {{"Coins", std::string(limits.maxValueBytes + 1, '1')}}, ServiceErrorCode::InvalidRequest},
+      {"key too long", {{std::string(limits.maxKeyBytes + 1, 'k'), "1"}}, ServiceErrorCode::InvalidRequest},
+      {"empty key", {{"", "1"}}, ServiceErrorCode::InvalidRequest},
+      {"too many keys at once", manyKeys, ServiceErrorCode::InvalidRequest},
+  };
+  for (const Case& c : cases) {
+    auto r = backend->updateUserData(a.sessionTicket, c.data, UserDataPermission::Public);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error().code, c.code) << c.what;
+  }
+  EXPECT_TRUE(backend->getUserData(a.sessionTicket, a.playerId)->empty());
+  // The per-player key limit refuses the write that would pass it, whole.
+  std::size_t written = 0;
+  while (written < limits.maxKeysPerPlayer) {
+    std::map<std::string, std::string> batch;
+    for (std::size_t i = 0; i < limits.maxKeysPerUpdate && written < limits.maxKeysPerPlayer; ++i, ++written)
+      batch["key" + std::to_string(written)] = "v";
+    ASSERT_TRUE(backend->updateUserData(a.sessionTicket, batch, UserDataPermission::Public).ok());
+  }
+  EXPECT_EQ(backend->updateUserData(a.sessionTicket, {{"key0", "again"}, {"one-more", "v"}},
+                                    UserDataPermission::Public).error().code,
+            ServiceErrorCode::LimitExceeded);
+  EXPECT_EQ(backend->getUserData(a.sessionTicket, a.playerId)->at("key0").value, "v");
+}
+
+// ------------------------------------------------------------------------------------- leaderboard
+
+TEST_F(BackendTest, LeaderboardIsInRankOrderWithPositionsFromZero) {
+  std::vector<LoginResult> players;
+  for (int i = 0; i < 30; ++i) players.push_back(guest("p" + std::to_string(i)));
+  // Values 0, 10, ..., 290 in creation order, and one tie: player 29 equals player 28.
+  for (int i = 0; i < 30; ++i) setCoins(players[i], i == 29 ? 280 : i * 10);
+  auto top = backend->getLeaderboard(players[0].sessionTicket, "coinsLeaderboard", 5);
+  ASSERT_TRUE(top.ok());
+  ASSERT_EQ(top->size(), 5u);
+  const int expectedPlayers[] = {28, 29, 27, 26, 25};  // the tie goes to the older account
+  for (int n = 0; n < 5; ++n) {
+    EXPECT_EQ((*top)[n].position, n);
+    EXPECT_EQ((*top)[n].playerId, players[expectedPlayers[n]].playerId);
+    EXPECT_EQ((*top)[n].displayName, players[expectedPlayers[n]].playerId);  // display name = player id
+  }
+  EXPECT_EQ((*top)[0].value, 280);
+  EXPECT_EQ((*top)[2].value, 270);
+
+  // The 12th best (position 11) is player 18 (value 180): 28 and 29 come first, then 27 down to 18.
+  auto mine = backend->getLeaderboardAroundPlayer(players[18].sessionTicket, "coinsLeaderboard", 1);
+  ASSERT_TRUE(mine.ok());
+  ASSERT_EQ(mine->size(), 1u);
+  EXPECT_EQ((*mine)[0].playerId, players[18].playerId);
+  EXPECT_EQ((*mine)[0].position, 11);
+  EXPECT_EQ((*mine)[0].value, 180);
+  auto window = backend->getLeaderboardAroundPlayer(players[18].sessionTicket, "coinsLeaderboard", 5);
+  ASSERT_EQ(window->size(), 5u);
+  EXPECT_EQ(window->front().position, 9);
+  EXPECT_EQ(window->back().position, 13);
+  EXPECT_EQ((*window)[2].playerId, players[18].playerId);
+
+  // A new value moves the player: 1000 coins is the top now.
+  setCoins(players[0], 1000);
+  EXPECT_EQ(backend->getLeaderboardAroundPlayer(players[0].sessionTicket, "coinsLeaderboard", 1)->front().position, 0);
+  EXPECT_EQ(backend->getLeaderboardAroundPlayer(players[18].sessionTicket, "coinsLeaderboard", 1)->front().position,
+            12);
+}
+
+TEST_F(BackendTest, AroundPlayerWithoutAValueComesAfterEveryone) {
+  auto a = guest("a");
+  auto b = guest("b");
+  auto fresh = guest("fresh");
+  setCoins(a, 50);
+  setCoins(b, 70);
+  auto mine = backend->getLeaderboardAroundPlayer(fresh.sessionTicket, "coinsLeaderboard", 1);
+  ASSERT_TRUE(mine.ok());
+  ASSERT_EQ(mine->size(), 1u);
+  EXPECT_EQ((*mine)[0].playerId, fresh.playerId);
+  EXPECT_EQ((*mine)[0].position, 2);
+  EXPECT_EQ((*mine)[0].value, 0);
+  auto window = backend->getLeaderboardAroundPlayer(fresh.sessionTicket, "coinsLeaderboard", 3);
+  ASSERT_EQ(window->size(), 3u);
+  EXPECT_EQ((*window)[0].playerId, b.playerId);
+  EXPECT_EQ((*window)[2].playerId, fresh.playerId);
+  EXPECT_TRUE(backend->getLeaderboard(a.sessionTicket, "neverWritten", 10)->empty());
+}
+
+TEST_F(BackendTest, StatisticAndLeaderboardRequestsAreBounded) {
+  auto a = guest("a");
+  EXPECT_EQ(backend->getLeaderboard(a.sessionTicket, "coinsLeaderboard", 0).error().code,
+            ServiceErrorCode::InvalidRequest);
+  EXPECT_EQ(backend->getLeaderboard(a.sessionTicket, "coinsLeaderboard", 101).error().code,
+            ServiceErrorCode::InvalidRequest);
+  EXPECT_EQ(backend->updateStatistics(a.sessionTicket, {{"bad name!", 1}}).error().code,
+            ServiceErrorCode::InvalidRequest);
+  for (std::size_t i = 0; i < settings.limits.maxStatistics; ++i)
+    ASSERT_TRUE(backend->updateStatistics(a.sessionTicket, {{"stat" + std::to_string(i), 1}}).ok());
+  EXPECT_EQ(backend->updateStatistics(a.sessionTicket, {{"oneTooMany", 1}}).error().code,
+            ServiceErrorCode::LimitExceeded);
+  EXPECT_TRUE(backend->updateStatistics(a.sessionTicket, {{"stat0", 2}}).ok());  // known names still work
+}
+
+// ------------------------------------------------------------------------------------------ friends
+
+TEST_F(BackendTest, FriendsAreAddedListedWithDisplayNamesAndRemoved) {
+  auto me = guest("me");
+  auto x = guest("x");
+  auto y = guest("y");
+  ASSERT_TRUE(backend->updateDisplayName(y.sessionTicket, "Yolanda").ok());
+  ASSERT_TRUE(backend->addFriend(me.sessionTicket, y.playerId).ok());
+  ASSERT_TRUE(backend->addFriend(me.sessionTicket, x.playerId).ok());
+  auto list = backend->getFriendsList(me.sessionTicket, true);
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].playerId, y.playerId);  // order of adding
+  EXPECT_EQ((*list)[0].displayName, "Yolanda");
+  EXPECT_EQ((*list)[1].displayName, x.playerId);
+  EXPECT_TRUE(backend->getFriendsList(x.sessionTicket, true)->empty());  // one-way
+
+  EXPECT_EQ(backend->addFriend(me.sessionTicket, x.playerId).error().code, ServiceErrorCode::AlreadyExists);
+  EXPECT_EQ(backend->addFriend(me.sessionTicket, me.playerId).error().code, ServiceErrorCode::InvalidRequest);
+  EXPECT_EQ(backend->addFriend(me.sessionTicket, "NOBODY").error().code, ServiceErrorCode::NotFound);
+  ASSERT_TRUE(backend->removeFriend(me.sessionTicket, y.playerId).ok());
+  EXPECT_EQ(backend->removeFriend(me.sessionTicket, y.playerId).error().code, ServiceErrorCode::NotFound);
+  ASSERT_EQ(backend->getFriendsList(me.sessionTicket, true)->size(), 1u);
+}
+
+// ------------------------------------------------------------------------------------- room tokens
+
+TEST_F(BackendTest, RoomTokenIsBoundToItsPlayer) {
+  auto a = guest("a");
+  auto b = guest("b");
+  auto token = backend->getRoomServiceToken(a.sessionTicket, kAppId);
+  ASSERT_TRUE(token.ok());
+  EXPECT_TRUE(backend->verifyAccessToken(a.playerId, *token));
+  EXPECT_FALSE(backend->verifyAccessToken(b.playerId, *token));
+  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, "not-a-token"));
+  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, a.sessionTicket));  // a session ticket is no room token
+  EXPECT_EQ(backend->getRoomServiceToken(a.sessionTicket, "some-other-app").error().code,
+            ServiceErrorCode::InvalidRequest);
+  clock.advanceMillis(settings.roomTokenLifetimeMs);
+  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, *token));
+}
+
+// ------------------------------------------------------------------------------------------ recovery
+
+TEST_F(BackendTest, RecoveryMailGoesToTheOutboxAndItsCodeResetsThePassword) {
+  ASSERT_TRUE(backend->registerUser(kTitle, "fay@example.com", "old-password").ok());
+  EXPECT_EQ(backend->sendRecoveryEmail(kTitle, "nobody@example.com").error().code, ServiceErrorCode::NotFound);
+  EXPECT_TRUE(backend->outbox().empty());
+  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "fay@example.com").ok());
+  auto mails = backend->outbox();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].recipient, "fay@example.com");
+  const std::string marker = "Your reset code: ";
+  const auto at = mails[0].body.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  const std::string code = mails[0].body.substr(at + marker.size(), 64);
+
+  ASSERT_TRUE(backend->resetPasswordWithCode(code, "new-password").ok());
+  EXPECT_FALSE(backend->loginWithEmail(kTitle, "fay@example.com", "old-password").ok());
+  EXPECT_TRUE(backend->loginWithEmail(kTitle, "fay@example.com", "new-password").ok());
+  EXPECT_EQ(backend->resetPasswordWithCode(code, "third-password").error().code, ServiceErrorCode::InvalidCredentials);
+}
+
+// ----------------------------------------------------------------------------------- social linking
+
+TEST_F(BackendTest, LinkingASocialAccountNeedsForceToTakeItFromAnotherPlayer) {
+  social.socialIdByToken["tok"] = "fb-7";
+  auto a = guest("a");
+  auto b = guest("b");
+  ASSERT_TRUE(backend->linkSocialAccount(a.sessionTicket, "tok", false).ok());
+  auto viaSocial = backend->loginWithSocialToken(kTitle, "tok", true);
+  ASSERT_TRUE(viaSocial.ok());
+  EXPECT_EQ(viaSocial->playerId, a.playerId);
+  EXPECT_FALSE(viaSocial->newlyCreated);
+  EXPECT_EQ(backend->linkSocialAccount(b.sessionTicket, "tok", false).error().code, ServiceErrorCode::AlreadyExists);
+  ASSERT_TRUE(backend->linkSocialAccount(b.sessionTicket, "tok", true).ok());
+  EXPECT_EQ(backend->loginWithSocialToken(kTitle, "tok", true)->playerId, b.playerId);
+}
+
+// ------------------------------------------------------------------------------------------ restart
+
+TEST_F(BackendTest, EverythingIsStillThereAfterARestart) {
+  auto a = guest("install-a");
+  auto b = guest("install-b");
+  ASSERT_TRUE(backend->registerUser(kTitle, "gil@example.com", "gil-password").ok());
+  ASSERT_TRUE(backend->updateUserData(a.sessionTicket, {{"Coins", "750"}, {"PlayerName", "Ann"}},
+                                      UserDataPermission::Public).ok());
+  setCoins(a, 750);
+  setCoins(b, 900);
+  ASSERT_TRUE(backend->addFriend(a.sessionTicket, b.playerId).ok());
+  ASSERT_TRUE(backend->updateDisplayName(b.sessionTicket, "Bea").ok());
+  auto token = backend->getRoomServiceToken(a.sessionTicket, kAppId);
+  ASSERT_TRUE(token.ok());
+  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "gil@example.com").ok());
+
+  restart();
+
+  auto again = backend->loginWithCustomId(kTitle, "install-a", true);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->playerId, a.playerId);
+  EXPECT_FALSE(again->newlyCreated);
+  EXPECT_TRUE(backend->loginWithEmail(kTitle, "gil@example.com", "gil-password").ok());
+  // Old sessions and tokens remain valid until they expire.
+  auto record = backend->getUserData(a.sessionTicket, a.playerId);
+  ASSERT_TRUE(record.ok());
+  EXPECT_EQ(record->at("Coins").value, "750");
+  EXPECT_TRUE(backend->verifyAccessToken(a.playerId, *token));
+  auto top = backend->getLeaderboard(a.sessionTicket, "coinsLeaderboard", 10);
+  ASSERT_EQ(top->size(), 2u);
+  EXPECT_EQ((*top)[0].playerId, b.playerId);
+  EXPECT_EQ((*top)[0].displayName, "Bea");
+  EXPECT_EQ(backend->getLeaderboardAroundPlayer(a.sessionTicket, "coinsLeaderboard", 1)->front().position, 1);
+  auto friends = backend->getFriendsList(a.sessionTicket, true);
+  ASSERT_EQ(friends->size(), 1u);
+  EXPECT_EQ((*friends)[0].playerId, b.playerId);
+  EXPECT_EQ(backend->outbox().size(), 1u);
+}
+
+}  // namespace
+}  // namespace td
