@@ -115,8 +115,13 @@ class GameGUIController : public Component, public RoomServiceListener {
   match::MatchPhase phase() const { return phase_; }
   // Turns given on this device since the match started (the first turn is 1).
   int turnsGiven() const { return turnsGiven_; }
-  // Called after every SetTurn, once the new seat holds the turn (the simulator records the board here).
+  // Called in every SetTurn once the new seat holds the turn, before it starts (the simulator records the
+  // board here).
   std::function<void()> onTurnGiven;
+  // The player-information window and the friend-request dialog belong to the menus' layer; it sets
+  // these when it exists in the scene.
+  std::function<void(int playerIndex)> onShowPlayerInfo;
+  std::function<void(const std::string& senderId, const std::string& senderName)> onFriendRequest;
 
   // ------------------------------------------------------------------ lifecycle
   void Awake() override;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include "server/sqlite_connection.h"
 #include "server/sqlite_schema.h"
 
@@ -21,9 +23,51 @@ SqliteStore::SqliteStore(SqliteStoreSettings settings) : settings_(std::move(set
                                                                             : "PRAGMA synchronous = NORMAL");
   db_->exec("PRAGMA foreign_keys = ON");
   migrateSqliteSchema(*db_);
+  if (settings_.checkpointIntervalMs > 0) {
+    db_->exec("PRAGMA wal_autocheckpoint = 0");
+    checkpointer_ = std::thread([this] { runCheckpoints(); });
+  }
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  if (checkpointer_.joinable()) {
+    {
+      std::lock_guard lock(stopMutex_);
+      stopping_ = true;
+    }
+    stopWake_.notify_all();
+    checkpointer_.join();
+  }
+  // Fold the WAL back into the database so that a copy of the file alone is complete.
+  try {
+    std::lock_guard lock(mutex_);
+    db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  } catch (const StoreError&) {  // busy (another process reading): the next open replays the WAL
+  }
+}
+
+// Copies committed WAL frames into the database file on a connection of its own, so that neither the copy
+// nor its fsync ever lands inside a player's request. PASSIVE never blocks the request connection.
+void SqliteStore::runCheckpoints() {
+  std::unique_ptr<SqliteConnection> conn;
+  try {
+    conn = std::make_unique<SqliteConnection>(settings_.path);
+    conn->exec(fmt::format("PRAGMA busy_timeout = {}", settings_.busyTimeoutMs).c_str());
+  } catch (const StoreError&) {
+    return;
+  }
+  std::unique_lock lock(stopMutex_);
+  while (!stopping_) {
+    stopWake_.wait_for(lock, std::chrono::milliseconds(settings_.checkpointIntervalMs), [this] { return stopping_; });
+    if (stopping_) break;
+    lock.unlock();
+    try {
+      conn->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const StoreError&) {  // busy now; the next turn tries again
+    }
+    lock.lock();
+  }
+}
 
 std::string SqliteStore::defaultPath(const std::string& dataDir) {
   return dataDir.empty() ? std::string("backend.sqlite3") : dataDir + "/backend.sqlite3";

@@ -9,12 +9,19 @@
 // Durability::Full (synchronous=FULL, an fsync per commit) extends it to power loss, for operators who want
 // that and can pay for it.
 //
-// Thread-safe: one connection guarded by one (recursive) mutex, so `transaction` can call back into the store.
+// Checkpoints (copying the WAL into the database file, with its fsync) run on a background thread with a
+// connection of its own, every checkpointIntervalMs, so a request never waits for one: without that, one
+// write in a thousand paid tens of milliseconds. At close the WAL is folded back into the database file.
+//
+// Thread-safe: one request connection guarded by one (recursive) mutex, so `transaction` can call back into
+// the store.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "server/store.h"
 
@@ -30,6 +37,7 @@ struct SqliteStoreSettings {
   std::string path;  // database file; created when missing
   Durability durability = Durability::Normal;
   int busyTimeoutMs = 5000;  // another process holding the write lock (e.g. the operator's sqlite3 shell)
+  int checkpointIntervalMs = 1000;  // background checkpoints; 0: SQLite's own, inside the writing request
 };
 
 class SqliteStore final : public Store {
@@ -77,10 +85,15 @@ class SqliteStore final : public Store {
 
  private:
   std::optional<AccountRow> readAccount(const char* sql, std::string_view text, int64_t number);
+  void runCheckpoints();
 
   SqliteStoreSettings settings_;
   std::recursive_mutex mutex_;
   std::unique_ptr<SqliteConnection> db_;
+  std::mutex stopMutex_;
+  std::condition_variable stopWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace td

@@ -23,11 +23,10 @@ class FakeBackend : public BackendService {
  public:
   struct Request {
     std::string playerId;
-    std::function<void(const UserData&)> onSuccess;
-    std::function<void(const ServiceError&)> onError;
+    ResultCallback<UserData> onSuccess;
+    ErrorCallback onError;
   };
-  void getUserData(const std::string& playerId, std::function<void(const UserData&)> onSuccess,
-                   std::function<void(const ServiceError&)> onError) override {
+  void getUserData(const std::string& playerId, ResultCallback<UserData> onSuccess, ErrorCallback onError) override {
     requests.push_back({playerId, std::move(onSuccess), std::move(onError)});
   }
   std::vector<Request> requests;

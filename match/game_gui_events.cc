@@ -1,0 +1,207 @@
+// GameGUIController: room events of the match — entry checks, the per-seat hold of remote turn events,
+// chat bubbles and the chat window button.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/game_manager.h"
+#include "core/player_object.h"
+#include "core/static_strings.h"
+#include "match/game_gui_controller.h"
+#include "match/player_avatar_controller.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/app.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+using match::RemoteItem;
+
+void GameGUIController::dropped(uint8_t code, const std::string& why) {
+  app().log().error(fmt::format("Dropped event {}: {}", code, why));
+}
+
+std::string GameGUIController::nickOfActor(int actorId) {
+  auto it = actorNames_.find(actorId);
+  if (it != actorNames_.end()) return it->second;
+  if (RoomService* r = room())
+    for (auto& p : r->playerList()) actorNames_[p.actorId] = p.nickName;
+  it = actorNames_.find(actorId);
+  return it != actorNames_.end() ? it->second : std::string();
+}
+
+bool GameGUIController::senderIs(int senderActor, const std::string& id, uint8_t code) {
+  const std::string nick = nickOfActor(senderActor);
+  if (nick == id && !nick.empty()) return true;
+  dropped(code, fmt::format("sent by actor {} (\"{}\") in the name of \"{}\"", senderActor, nick, id));
+  return false;
+}
+
+void GameGUIController::onPlayerConnected(const RoomPlayer& player) { actorNames_[player.actorId] = player.nickName; }
+
+void GameGUIController::onEvent(uint8_t code, const EventContent& content, int senderActor) {
+  app().log().info(fmt::format("received event: {}", code));
+  const int seats = static_cast<int>(playerObjects.size());
+  switch (code) {
+    case match::kDiceThrown:
+    case match::kPawnMoved: {
+      // Without a way to hand them to the board, the board acts on them itself.
+      if (!board.applyRemoteEvent) return;
+      int seat = -1;
+      if (code == match::kDiceThrown) {
+        auto e = match::parseDiceThrown(content, seats);
+        if (!e) return dropped(code, e.error);
+        seat = e->playerIndex;
+      } else {
+        auto e = match::parsePawnMoved(content, seats);
+        if (!e) return dropped(code, e.error);
+        seat = e->playerIndex;
+      }
+      if (!senderIs(senderActor, playerObjects[seat]->id, code)) return;
+      held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, playerObjects[seat]->id, seat});
+      break;
+    }
+    case match::kTurnOver: {
+      auto e = match::parseTurnOver(content, seats);
+      if (!e) return dropped(code, e.error);
+      if (!senderIs(senderActor, playerObjects[e->playerIndex]->id, code)) return;
+      held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, playerObjects[e->playerIndex]->id,
+                            e->playerIndex});
+      break;
+    }
+    case match::kSeatFinished: {
+      auto e = match::parseSeatFinished(content);
+      if (!e) return dropped(code, e.error);
+      if (!senderIs(senderActor, e->senderId, code)) return;
+      const int seat = GetPlayerPosition(e->senderId);
+      if (seat < 0) return dropped(code, "no seat has id " + e->senderId);
+      held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, e->senderId, seat});
+      break;
+    }
+    case match::kChatPhrase: {
+      auto e = match::parseChatPhrase(content);
+      if (!e) return dropped(code, e.error);
+      if (!senderIs(senderActor, e->senderId, code)) return;
+      app().log().info("Received message " + e->phrase + " from " + e->senderId);
+      showInBubble(e->senderId, e->phrase, -1);
+      return;
+    }
+    case match::kChatEmoji: {
+      auto e = match::parseChatEmoji(content);
+      if (!e) return dropped(code, e.error);
+      if (!senderIs(senderActor, e->senderId, code)) return;
+      app().log().info(fmt::format("Received message {} from {}", e->emojiIndex, e->senderId));
+      showInBubble(e->senderId, "", e->emojiIndex);
+      return;
+    }
+    case match::kFriendRequest: {
+      auto e = match::parseFriendRequest(content);
+      if (!e) return dropped(code, e.error);
+      if (!senderIs(senderActor, e->senderId, code)) return;
+      if (app().prefs().GetInt(StaticStrings::FriendsRequestesKey, 0) == 0 && e->targetId == localNick()) {
+        if (onFriendRequest) onFriendRequest(e->senderId, e->senderName);
+      } else {
+        app().log().info("Invitations OFF");
+      }
+      return;
+    }
+    default:
+      return;  // codes of other listeners
+  }
+  held_.pump();
+}
+
+void GameGUIController::onPlayerDisconnected(const RoomPlayer& player) {
+  app().log().info("Player disconnected: " + player.nickName);
+  const int seat = GetPlayerPosition(player.nickName);
+  if (seat >= 0 && held_.waiting(seat)) {
+    // The seat's earlier events wait for its turn here; it leaves after them, as it did on its device.
+    held_.push(RemoteItem{RemoteItem::Kind::Left, 0, {}, player.actorId, player.nickName, seat});
+    held_.pump();
+    return;
+  }
+  if (seat >= 0) setPlayerDisconnected(seat);
+  CheckPlayersIfShouldFinishGame();
+}
+
+bool GameGUIController::mayRunRemote(const RemoteItem& head) {
+  if (FinishWindowActive()) return true;  // drained and dropped by runRemote
+  if (board.busy && board.busy()) return false;
+  if (head.kind == RemoteItem::Kind::Left) return true;
+  if (phase_ != match::MatchPhase::Playing) return false;
+  // A finish follows the seat's own last move, which already ran in its turn; and a seat that is the last
+  // one playing places itself outside its turn.
+  if (head.code == match::kSeatFinished) return true;
+  return currentPlayerIndex == head.seat;
+}
+
+void GameGUIController::runRemote(RemoteItem& item) {
+  if (item.kind == RemoteItem::Kind::Left) {
+    setPlayerDisconnected(item.seat);
+    CheckPlayersIfShouldFinishGame();
+    return;
+  }
+  if (item.code == match::kSeatFinished) {
+    SetFinishGame(item.senderId, false);
+    return;
+  }
+  if (FinishWindowActive()) {
+    app().log().info(fmt::format("Event {} of seat {} after the end of the match ignored", item.code, item.seat));
+    return;
+  }
+  if (item.code == match::kTurnOver) {
+    handleTurnOver(item.seat);
+    return;
+  }
+  if (board.applyRemoteEvent) board.applyRemoteEvent(static_cast<uint8_t>(item.code), item.content);
+}
+
+// ------------------------------------------------------------------ bubbles and chat window
+
+void GameGUIController::showInBubble(const std::string& senderId, const std::string& phrase, int emojiIndex) {
+  for (auto& seat : playerObjects) {
+    if (seat->id != senderId) continue;
+    SceneObject* text = seat->ChatBubbleText.get();
+    SceneObject* image = seat->ChatbubbleImage.get();
+    if (emojiIndex < 0) {
+      if (text) text->SetActive(true);
+      if (image) image->SetActive(false);
+    } else {
+      if (emojiSprites.empty()) {
+        app().log().error("No emoji table: emoji not shown");
+        continue;
+      }
+      if (text) text->SetActive(false);
+      if (image) {
+        image->SetActive(true);
+        if (auto* i = image->GetComponent<Image>())
+          i->sprite = emojiSprites[std::min<size_t>(static_cast<size_t>(emojiIndex), emojiSprites.size() - 1)];
+      }
+    }
+    if (text)
+      if (auto* t = text->GetComponent<Text>()) t->text = phrase;
+    if (auto* bubble = seat->ChatBubble.get()) {
+      bubble->SetActive(true);
+      if (auto* anim = bubble->GetComponent<Animator>()) anim->Play("MessageBubbleAnimation");
+    }
+  }
+}
+
+void GameGUIController::ShowHideChatWindow() {
+  SceneObject* window = chatWindow.get();
+  if (!window) return;
+  const bool show = !window->activeSelf();
+  window->SetActive(show);
+  if (auto* o = ChatButtonText.get())
+    if (auto* t = o->GetComponent<Text>()) t->text = show ? "X" : "CHAT";
+}
+
+void GameGUIController::ButtonClick(const std::string& id) {
+  int seat = GetPlayerPosition(id);
+  if (seat < 0) seat = 0;
+  CurrentPlayerID = id;
+  auto* panel = panelOf(seat);
+  if (panel && panel->Active && onShowPlayerInfo) onShowPlayerInfo(seat);
+}
+
+}  // namespace td

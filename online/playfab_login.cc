@@ -1,0 +1,360 @@
+// PlayFabManager: the sign-in paths (guest, e-mail, registration, password reset, social login and
+// linking), the first login to this title, the display name and the realtime token.
+#include <uuid/uuid.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/game_manager.h"
+#include "core/my_player_data.h"
+#include "core/static_strings.h"
+#include "online/initial_user_data.h"
+#include "online/playfab_manager.h"
+#include "online/registration_check.h"
+#include "platform/engine/app.h"
+#include "platform/engine/credential_store.h"
+#include "platform/engine/log.h"
+#include "platform/services/backend_service.h"
+#include "platform/services/social_sdk.h"
+
+namespace td {
+
+namespace {
+
+// A new random 128-bit identifier, 8-4-4-4-12 lower-case hexadecimal digits. From the system's random
+// source, not the App's seeded Random: two installations must never share a guest account.
+std::string newInstallationIdentifier() {
+  uuid_t id;
+  uuid_generate_random(id);
+  char text[37];
+  uuid_unparse_lower(id, text);
+  return text;
+}
+
+// The guest identifier is the guest account's only credential: the log shows its first group alone, enough
+// to tell installations apart.
+std::string maskedIdentifier(const std::string& id) {
+  const size_t dash = id.find('-');
+  const size_t keep = dash == std::string::npos ? std::min<size_t>(id.size(), 8) : dash;
+  std::string out = id.substr(0, keep);
+  for (size_t i = keep; i < id.size(); ++i) out += id[i] == '-' ? '-' : '*';
+  return out;
+}
+
+std::string trimmed(const std::string& text) {
+  auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  auto begin = std::find_if(text.begin(), text.end(), notSpace);
+  auto end = std::find_if(text.rbegin(), text.rend(), notSpace).base();
+  return begin < end ? std::string(begin, end) : std::string();
+}
+
+std::string withDetails(const ServiceError& error) { return error.message + "\n" + error.details; }
+
+void setShown(const Ref<Text>& label, bool shown) {
+  if (label) label->gameObject().SetActive(shown);
+}
+
+void showText(const Ref<Text>& label, const std::string& text) {
+  if (!label) return;
+  label->text = text;
+  label->gameObject().SetActive(true);
+}
+
+std::string fieldText(const Ref<InputField>& field) { return field ? field->text() : std::string(); }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------- guest
+
+void PlayFabManager::Login() {
+  Prefs& prefs = app().prefs();
+  std::string identifier = prefs.GetString(kUniqueIdentifierKey, "");
+  if (identifier.empty()) {
+    identifier = newInstallationIdentifier();
+    prefs.SetString(kUniqueIdentifierKey, identifier);
+  }
+  app().log().info("UNIQUE IDENTIFIER: " + maskedIdentifier(identifier));
+  BackendService* b = backend();
+  if (!b) return showConnectionLostDialog();
+  b->loginWithCustomId(
+      StaticStrings::PlayFabTitleID(), identifier, true, guarded([this](const LoginResult& result) {
+        PlayFabId = result.playerId;
+        app().log().info("PlayFabId: " + PlayFabId);
+        std::map<std::string, std::string> changes;
+        if (result.newlyCreated) {
+          app().log().info("(new account)");
+          setInitNewAccountData(false);
+          std::string name = "Guest";
+          for (int i = 0; i < 6; ++i) name += static_cast<char>('0' + app().random().Range(0, 9));
+          changes[MyPlayerData::PlayerName] = name;
+        } else {
+          CheckIfFirstTitleLogin(PlayFabId, false);
+          app().log().info("(existing account)");
+        }
+        changes[kLoggedTypeKey] = "Guest";
+        updateDisplayName();
+        writeRecord(changes);
+        app().prefs().SetString(kLoggedTypeKey, "Guest");
+        showLoadingCanvas();
+        GetPhotonToken();
+      }),
+      guarded([this](const ServiceError& error) {
+        app().log().error("Error logging in player with custom ID:");
+        app().log().error(error.message);
+        showConnectionLostDialog();
+      }));
+}
+
+// ------------------------------------------------------------------------------------- e-mail account
+
+void PlayFabManager::rememberEmailAccount(const std::string& email, const std::string& password) {
+  app().prefs().SetString(kEmailAccountKey, email);
+  CredentialStore::of(app()).set(kPasswordKey, password);
+  app().prefs().SetString(kLoggedTypeKey, "EmailAccount");
+}
+
+void PlayFabManager::forgetEmailAccount() {
+  app().prefs().DeleteKey(kEmailAccountKey);
+  CredentialStore::of(app()).remove(kPasswordKey);
+}
+
+void PlayFabManager::LoginWithEmailAccount() {
+  setShown(loginInvalidEmailorPassword, false);
+  const bool stored = app().prefs().HasKey(kEmailAccountKey);
+  std::string email, password;
+  if (stored) {
+    email = app().prefs().GetString(kEmailAccountKey, "");
+    password = CredentialStore::of(app()).get(kPasswordKey).value_or("");
+  } else {
+    email = fieldText(loginEmail);
+    password = fieldText(loginPassword);
+  }
+  BackendService* b = backend();
+  if (!b) return setShown(loginInvalidEmailorPassword, true);
+  b->loginWithEmail(
+      StaticStrings::PlayFabTitleID(), email, password,
+      guarded([this, email, password](const LoginResult& result) {
+        PlayFabId = result.playerId;
+        app().log().info("PlayFabId: " + PlayFabId);
+        if (loginCanvas) loginCanvas->SetActive(false);
+        rememberEmailAccount(email, password);
+        if (result.newlyCreated) {
+          app().log().info("(new account)");
+          setInitNewAccountData(false);
+        } else {
+          CheckIfFirstTitleLogin(PlayFabId, false);
+          app().log().info("(existing account)");
+        }
+        backend()->getUserData(
+            PlayFabId,
+            guarded([this](const UserData& data) {
+              GameManager& gm = GameManager::Instance();
+              auto name = data.find(MyPlayerData::PlayerName);
+              if (name != data.end()) gm.nameMy = name->second.value;
+              else writeRecord({{MyPlayerData::PlayerName, gm.nameMy}});
+            }),
+            guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
+        showLoadingCanvas();
+        GetPhotonToken();
+      }),
+      guarded([this, stored](const ServiceError& error) {
+        setShown(loginInvalidEmailorPassword, true);
+        app().log().error("Error logging in player with custom ID: " + error.message);
+        // Stored credentials the backend refuses (the password was changed elsewhere) would otherwise be
+        // sent again on every attempt, whatever the player types: forget them so the form is used next time.
+        if (stored && error.code == ServiceErrorCode::InvalidCredentials) forgetEmailAccount();
+      }));
+}
+
+void PlayFabManager::RegisterNewAccountWithID() {
+  const std::string email = fieldText(regiterEmail);
+  const std::string password = fieldText(registerPassword);
+  const std::string nickname = fieldText(registerNickname);
+  setShown(registerInvalidInput, false);
+  if (!isValidRegistration(email, password, nickname)) return showText(registerInvalidInput, "Invalid input specified");
+  BackendService* b = backend();
+  if (!b) return showText(registerInvalidInput, "Invalid input specified");
+  b->registerUser(
+      StaticStrings::PlayFabTitleID(), email, password,
+      guarded([this, email, password, nickname](const LoginResult& result) {
+        PlayFabId = result.playerId;
+        app().log().info("PlayFabId: " + PlayFabId);
+        if (registerCanvas) registerCanvas->SetActive(false);
+        rememberEmailAccount(email, password);
+        GameManager::Instance().nameMy = nickname;
+        setInitNewAccountData(false);
+        updateDisplayName();
+        writeRecord({{kLoggedTypeKey, "EmailAccount"}, {MyPlayerData::PlayerName, nickname}});
+        showLoadingCanvas();
+        GetPhotonToken();
+      }),
+      guarded([this](const ServiceError& error) {
+        showText(registerInvalidInput, error.message);
+        app().log().error("Error registering new account with email: " + withDetails(error));
+      }));
+}
+
+void PlayFabManager::resetPassword() {
+  setShown(resetPasswordInformationText, false);
+  BackendService* b = backend();
+  if (!b) return showText(resetPasswordInformationText, "Account with specified email doesn't exist");
+  b->sendRecoveryEmail(
+      StaticStrings::PlayFabTitleID(), fieldText(resetPasswordEmail),
+      guarded([this] { showText(resetPasswordInformationText, "Email sent to your address. Check your inbox"); }),
+      guarded([this](const ServiceError&) {
+        showText(resetPasswordInformationText, "Account with specified email doesn't exist");
+      }));
+}
+
+// ------------------------------------------------------------------------------------- social network
+
+void PlayFabManager::LoginWithFacebook() {
+  SocialSdk* social = app().get<SocialSdk>();
+  const std::optional<SocialAccessToken> token = social ? social->currentAccessToken() : std::nullopt;
+  BackendService* b = backend();
+  if (!token || !b) {
+    app().log().error("Error logging in player with custom ID: " +
+                      withDetails(ServiceError{ServiceErrorCode::NotAuthenticated,
+                                               !token ? "no social network access token" : "no backend service", ""}));
+    return showConnectionLostDialog();
+  }
+  const std::string socialUserId = token->userId;
+  b->loginWithSocialToken(
+      StaticStrings::PlayFabTitleID(), token->tokenString, true,
+      guarded([this, socialUserId](const LoginResult& result) {
+        PlayFabId = result.playerId;
+        app().log().info("PlayFabId: " + PlayFabId);
+        GameManager& gm = GameManager::Instance();
+        if (result.newlyCreated) {
+          app().log().info("(new account)");
+          setInitNewAccountData(true);
+          writeRecord({{MyPlayerData::AvatarIndexKey, "fb"}});
+        } else {
+          CheckIfFirstTitleLogin(PlayFabId, true);
+          app().log().info("(existing account)");
+        }
+        updateDisplayName();
+        std::map<std::string, std::string> changes{{kLoggedTypeKey, "Facebook"}, {"FacebookID", socialUserId}};
+        if (result.newlyCreated) {
+          changes[MyPlayerData::PlayerName] = gm.nameMy;
+        } else {
+          backend()->getUserData(
+              PlayFabId,
+              guarded([this](const UserData& data) {
+                GameManager& g = GameManager::Instance();
+                auto name = data.find(MyPlayerData::PlayerName);
+                if (name == data.end()) writeRecord({{MyPlayerData::PlayerName, g.nameMy}, {MyPlayerData::AvatarIndexKey, "fb"}});
+                else g.nameMy = name->second.value;
+              }),
+              guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
+        }
+        changes["PlayerAvatarUrl"] = gm.avatarMyUrl;
+        writeRecord(changes);
+        GetPhotonToken();
+      }),
+      guarded([this](const ServiceError& error) {
+        app().log().error("Error logging in player with custom ID: " + withDetails(error));
+        showConnectionLostDialog();
+      }));
+}
+
+void PlayFabManager::LinkFacebookAccount() {
+  SocialSdk* social = app().get<SocialSdk>();
+  const std::optional<SocialAccessToken> token = social ? social->currentAccessToken() : std::nullopt;
+  BackendService* b = backend();
+  if (!token || !b) {
+    app().log().error("Error linking facebook account: " +
+                      withDetails(ServiceError{ServiceErrorCode::NotAuthenticated,
+                                               !token ? "no social network access token" : "no backend service", ""}));
+    return showConnectionLostDialog();
+  }
+  const std::string socialUserId = token->userId;
+  b->linkSocialAccount(
+      token->tokenString, true, guarded([this, socialUserId] {
+        GameManager& gm = GameManager::Instance();
+        if (gm.myAvatarGameObject)
+          if (auto* image = gm.myAvatarGameObject->GetComponent<Image>()) image->sprite = gm.facebookAvatar;
+        if (gm.myNameGameObject)
+          if (auto* text = gm.myNameGameObject->GetComponent<Text>()) text->text = gm.nameMy;
+        const int64_t coins = int64_t{gm.myPlayerData.GetCoins()} + StaticStrings::CoinsForLinkToFacebook;
+        writeRecord({{kLoggedTypeKey, "Facebook"},
+                     {"FacebookID", socialUserId},
+                     {"PlayerAvatarUrl", gm.avatarMyUrl},
+                     {MyPlayerData::PlayerName, gm.nameMy},
+                     {MyPlayerData::AvatarIndexKey, "fb"},
+                     {MyPlayerData::CoinsKey, std::to_string(std::min<int64_t>(coins, INT32_MAX))}});
+        if (gm.FacebookLinkButton) gm.FacebookLinkButton->SetActive(false);
+        if (gm.FacebookInviteFriendsButton) gm.FacebookInviteFriendsButton->SetActive(true);
+      }),
+      guarded([this](const ServiceError& error) {
+        app().log().error("Error linking facebook account: " + withDetails(error));
+        showConnectionLostDialog();
+      }));
+}
+
+// ------------------------------------------------------------------------------------- after any login
+
+void PlayFabManager::CheckIfFirstTitleLogin(const std::string& playerId, bool social) {
+  backend()->getUserData(
+      playerId,
+      guarded([this, social](const UserData& data) {
+        if (data.count(MyPlayerData::TitleFirstLoginKey)) return;
+        app().log().info("First login for this title. Set initial data");
+        setInitNewAccountData(social);
+      }),
+      guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
+}
+
+void PlayFabManager::updateDisplayName() {
+  // A new request replaces a retry that is still waiting.
+  CancelInvoke("updateDisplayName");
+  displayNameFailures_ = 0;
+  sendDisplayName();
+}
+
+void PlayFabManager::sendDisplayName() {
+  backend()->updateDisplayName(
+      PlayFabId,
+      guarded([this](const std::string& stored) {
+        displayNameFailures_ = 0;
+        app().log().info("Title Display name updated successfully " + stored);
+      }),
+      guarded([this](const ServiceError& error) {
+        // Every account's display name must be its player id (friends lists and leaderboards read records
+        // through it), so the request is repeated until it succeeds — spaced out, so that a backend that keeps
+        // refusing is not hammered.
+        float delay = kDisplayNameFirstRetry;
+        for (int i = 0; i < displayNameFailures_ && delay < kDisplayNameMaxRetry; ++i) delay *= 2;
+        delay = std::min(delay, kDisplayNameMaxRetry);
+        ++displayNameFailures_;
+        app().log().error(fmt::format("Title Display name update failed: {}; retry in {:g} s", error.message, delay));
+        Invoke("updateDisplayName", delay, [this] { sendDisplayName(); });
+      }));
+}
+
+void PlayFabManager::GetPhotonToken() {
+  backend()->getRoomServiceToken(
+      trimmed(StaticStrings::PhotonAppID()),
+      guarded([this](const std::string& token) { OnPhotonAuthenticationSuccess(token); }),
+      guarded([this](const ServiceError& error) { app().log().error("Room service token error: " + error.message); }));
+}
+
+void PlayFabManager::OnPhotonAuthenticationSuccess(const std::string& token) {
+  app().log().info("Room service token received");
+  if (RoomService* rooms = room()) {
+    AuthValues auth;
+    auth.userId = PlayFabId;
+    auth.parameters = {{"username", PlayFabId}, {"Token", token}};
+    rooms->setAuthValues(auth);
+    rooms->connect(kGameVersion);
+    rooms->setPlayerName(PlayFabId);
+  }
+  authToken = token;
+  getPlayerDataRequest();
+  connectToChat();
+}
+
+}  // namespace td

@@ -1,0 +1,188 @@
+// PlayFabManager: the one session manager of a device. It lives on the scene object "PlayFabManager", made
+// by the start screen, and survives scene loads. It signs the player in to the backend (guest bound to the
+// installation, e-mail account, or social-network account), fetches the realtime token, connects to the
+// room service and the chat service, loads the player's data record and opens the menu once the record is
+// loaded and the room-service lobby is joined. A lost room-service connection ends the session (switchUser)
+// and returns to the start screen, where a new manager is made.
+//
+// The class is split over several files, one concern each:
+//   playfab_manager.cc      creation, start, per-frame work, room-service progress, session end, showMenu
+//   playfab_login.cc        the sign-in paths, first title login, display name, realtime token
+//   playfab_records.cc      the data record operations
+//   playfab_chat.cc         the chat connection: connect, subscribe, online status, status updates
+//   (matchmaking, presence invitations and the friends/leaderboard queries add their own files)
+//
+// Services come from the App: BackendService, RoomService, ChatService and SocialSdk (App::get). Every
+// service answer arrives on the App's thread between frames; answers that arrive after the manager is gone
+// are dropped. Secrets — the realtime token, the password, the social access token and the guest
+// identifier — never reach the log; the password is kept in the App's CredentialStore, never in Prefs.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/engine/picture.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/widgets.h"
+#include "platform/services/chat_service.h"
+#include "platform/services/room_service.h"
+#include "server/backend_types.h"
+#include "server/service_result.h"
+
+namespace td {
+
+class BackendService;
+class FacebookFriendsMenu;
+
+class PlayFabManager : public Component, public RoomServiceListener, public ChatServiceListener {
+ public:
+  static constexpr const char* kObjectName = "PlayFabManager";
+  // Game version the room and chat services separate players by.
+  static constexpr const char* kGameVersion = "1.0_com.tumbledash.mobile";
+  static constexpr const char* kInvitationsChannel = "invitationsChannel";
+  // Prefs keys of the session and the CredentialStore key of the e-mail account's password.
+  static constexpr const char* kUniqueIdentifierKey = "unique_identifier";
+  static constexpr const char* kEmailAccountKey = "email_account";
+  static constexpr const char* kPasswordKey = "password";
+  static constexpr const char* kLoggedTypeKey = "LoggedType";
+
+  // =========================================================================== session state
+  std::string PlayFabId;   // backend player id: also the nick name in rooms and the chat user id
+  std::string authToken;   // realtime-service token of this session; secret, never logged
+  bool isInMaster = false; // connected to the room service
+  bool isInLobby = false;  // in its lobby
+  Ref<SceneObject> fbManager;              // the object "FacebookManager" (social sign-in front), if any
+  Ref<FacebookFriendsMenu> facebookFriendsMenu;
+  std::vector<Picture> avatarSprites;      // copy of StaticGameVariablesController::avatars
+  ChatService* chatClient = nullptr;       // the session's chat connection (also GameManager::chatClient)
+
+  // =========================================================================== screen objects
+  // Set by the start screen's builder. loginCanvas and registerCanvas are the e-mail login and registration
+  // dialogs; signInCanvas is the choice of sign-in ways that the loading screen replaces.
+  Ref<InputField> loginEmail, loginPassword;
+  Ref<Text> loginInvalidEmailorPassword;
+  Ref<SceneObject> loginCanvas;
+  Ref<InputField> regiterEmail, registerPassword, registerNickname;
+  Ref<Text> registerInvalidInput;
+  Ref<SceneObject> registerCanvas;
+  Ref<InputField> resetPasswordEmail;
+  Ref<Text> resetPasswordInformationText;
+  Ref<SceneObject> signInCanvas, splashCanvas, menuCanvas;
+  Ref<Text> playerName;
+  Ref<Image> playerAvatar;
+
+  // The friends menu listens here for presence changes (status, user id) while it exists.
+  Event<int, const std::string&> friendStatusUpdated;
+
+  // =========================================================================== lifecycle
+  // Applies the room-service settings, sets the backend title, listens to room events, survives scene loads
+  // and provides the App's record writer (PlayerDataWriter) when there is none.
+  void Awake() override;
+  // Long background timeout, registration in GameManager, finds its partners by name.
+  void Start() override;
+  // Lets the chat client do its work.
+  void Update() override;
+  // Stops listening to the room service and ends the chat connection of this session.
+  void OnDestroy() override;
+
+  // =========================================================================== sign-in (playfab_login.cc)
+  void Login();                     // guest login with the installation's identifier
+  void LoginWithEmailAccount();     // stored credentials when "email_account" is set, else the typed ones
+  void RegisterNewAccountWithID();  // registration form
+  void resetPassword();             // recovery e-mail
+  void LoginWithFacebook();         // the social network's current access token
+  void LinkFacebookAccount();       // links the social account to the signed-in account
+
+  void CheckIfFirstTitleLogin(const std::string& playerId, bool social);
+  // Sets the backend display name to PlayFabId. A refused request is sent again after a delay that doubles
+  // from kDisplayNameFirstRetry up to kDisplayNameMaxRetry seconds.
+  void updateDisplayName();
+  void GetPhotonToken();
+  void OnPhotonAuthenticationSuccess(const std::string& token);
+  static constexpr float kDisplayNameFirstRetry = 1.0f;
+  static constexpr float kDisplayNameMaxRetry = 60.0f;
+
+  // =========================================================================== session (playfab_manager.cc)
+  // Ends the session: removes this manager, the social front and the connection-lost dialog, clears the
+  // player's picture and the social login flag, resets GameManager and loads "LoginSplash".
+  void switchUser();
+  void DisconnecteFromPhoton();
+  void showMenu();
+  // Waits until the room service's lobby is joined, checking every kMenuPollSeconds, then loads the menu.
+  Routine loadSceneMenu();
+  static constexpr float kMenuPollSeconds = 0.1f;
+
+  // RoomServiceListener (session part; matchmaking adds its own handlers)
+  void onConnectedToMaster() override;
+  void onJoinedLobby() override;
+  void onLeftLobby() override;
+  void onDisconnected(DisconnectCause cause) override;
+
+  // =========================================================================== data record (playfab_records.cc)
+  void setInitNewAccountData(bool social);
+  // Coins += count (negative for purchases); the result is kept within the 32-bit range.
+  void addCoinsRequest(int count);
+  void updateBoughtChats(int index);
+  void UpdateBoughtEmojis(int index);
+  // Loads the local player's record into GameManager::myPlayerData, then opens the menu (loadSceneMenu).
+  void getPlayerDataRequest();
+  void UpdatePlayerLeaderboard();
+
+  // =========================================================================== chat (playfab_chat.cc)
+  // A new connection of the session's chat client, authenticated with PlayFabId and authToken.
+  void connectToChat();
+  // ChatServiceListener
+  void onConnected() override;
+  void onSubscribed(const std::vector<std::string>& channels, const std::vector<bool>& results) override;
+  void onStatusUpdate(const std::string& user, int status, bool gotMessage, const std::string& message) override;
+  void onDisconnected() override;
+  // A chat connection that drops again before it got online is retried after a delay that doubles from
+  // kChatRetryFirst up to kChatRetryMax seconds; the first drop after being online reconnects at once.
+  static constexpr float kChatRetryFirst = 1.0f;
+  static constexpr float kChatRetryMax = 30.0f;
+
+  // =========================================================================== matchmaking
+  // (rooms, bots and the start of a match; presence invitations; friends and leaderboard queries)
+  // Declared here and defined in their own files by the work that adds them.
+
+ private:
+  BackendService* backend() const;
+  RoomService* room() const;
+  // The loading screen in place of the sign-in choices.
+  void showLoadingCanvas();
+  // The shared success steps of the e-mail login and the registration: remember the account.
+  void rememberEmailAccount(const std::string& email, const std::string& password);
+  void forgetEmailAccount();
+  // Writes `changes` to the local player's record through the App's record writer.
+  void writeRecord(const std::map<std::string, std::string>& changes);
+  void showConnectionLostDialog();
+  void sendDisplayName();
+
+  // Wraps a service callback so that it does nothing once this manager is gone.
+  template <class F>
+  auto guarded(F f);
+
+  int displayNameFailures_ = 0;
+  int chatFailuresInARow_ = 0;
+  bool chatOnline_ = false;  // the current chat connection reached the online status
+  RoutineId menuRoutine_ = 0;
+};
+
+template <class F>
+auto PlayFabManager::guarded(F f) {
+  Ref<PlayFabManager> self(this);
+  return [self, f = std::move(f)](auto&&... args) {
+    if (!self) return;
+    f(std::forward<decltype(args)>(args)...);
+  };
+}
+
+}  // namespace td

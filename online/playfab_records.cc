@@ -1,0 +1,68 @@
+// PlayFabManager: the operations on the local player's data record that other parts of the game call by
+// name. Every write goes through the App's record writer (player_data_writer.h).
+#include <algorithm>
+#include <cstdint>
+
+#include "core/game_manager.h"
+#include "core/my_player_data.h"
+#include "online/initial_user_data.h"
+#include "online/player_data_writer.h"
+#include "online/playfab_manager.h"
+#include "platform/engine/app.h"
+#include "platform/engine/log.h"
+#include "platform/services/backend_service.h"
+
+namespace td {
+
+namespace {
+
+// The item a bought pack adds to a pack list: ';' '\'' index '\''.
+std::string packItem(int index) { return ";'" + std::to_string(index) + "'"; }
+
+}  // namespace
+
+void PlayFabManager::setInitNewAccountData(bool social) {
+  App::Scope scope(app());
+  writeRecord(InitialUserData(social));
+}
+
+void PlayFabManager::addCoinsRequest(int count) {
+  // In 64 bits and then kept within what the record and the statistic hold: a sum past the 32-bit range
+  // would otherwise wrap to a negative balance.
+  const int64_t sum = int64_t{GameManager::Instance().myPlayerData.GetCoins()} + count;
+  const int64_t coins = std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX);
+  writeRecord({{MyPlayerData::CoinsKey, std::to_string(coins)}});
+}
+
+void PlayFabManager::updateBoughtChats(int index) {
+  writeRecord({{MyPlayerData::ChatsKey, GameManager::Instance().myPlayerData.GetChats() + packItem(index)}});
+}
+
+void PlayFabManager::UpdateBoughtEmojis(int index) {
+  writeRecord({{MyPlayerData::EmojiKey, GameManager::Instance().myPlayerData.GetEmoji() + packItem(index)}});
+}
+
+void PlayFabManager::getPlayerDataRequest() {
+  app().log().info("Get player data request!!");
+  BackendService* b = backend();
+  if (!b) return app().log().error("Data updated error no backend service on this device");
+  b->getUserData(
+      PlayFabId,
+      guarded([this](const UserData& data) {
+        MyPlayerData::Values values;
+        for (const auto& [key, record] : data) values.emplace(key, record.value);
+        App::Scope scope(app());
+        GameManager::Instance().myPlayerData = MyPlayerData(std::move(values), true);
+        app().log().info("Get player data request finish!!");
+        if (menuRoutine_) StopCoroutine(menuRoutine_);
+        menuRoutine_ = StartCoroutine(loadSceneMenu());
+      }),
+      guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
+}
+
+void PlayFabManager::UpdatePlayerLeaderboard() {
+  App::Scope scope(app());
+  td::UpdatePlayerLeaderboard();
+}
+
+}  // namespace td
