@@ -31,7 +31,7 @@ constexpr int kSessions = 2000;  // players with a session, spread over every ra
 
 struct World {
   std::string dir;
-  SystemClock clock;
+  SystemServiceClock clock;
   std::unique_ptr<SqliteStore> store;
   std::unique_ptr<Backend> backend;
   std::vector<std::string> sessions;  // of accounts spread uniformly over the ranks

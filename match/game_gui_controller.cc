@@ -83,7 +83,7 @@ void GameGUIController::Start() {
   // 3. Colours and board angle of this device.
   setUpColors();
   // 4. The stake.
-  takeStake();
+  if (!spectator) takeStake();
   // 5.-7. Seats, sorted so every device has the same player indices.
   buildSeats();
   // 8.-9. Screen positions.
@@ -145,9 +145,14 @@ void GameGUIController::buildSeats() {
   myId = localNick();
   // Names and pictures go with the id of the same matchmaking slot, so a slot left empty in the middle
   // cannot shift the names of the seats after it.
-  PlayersIDs = {myId};
-  names = {gm.nameMy};
-  avatars = {gm.avatarMy};
+  PlayersIDs.clear();
+  names.clear();
+  avatars.clear();
+  if (!spectator) {
+    PlayersIDs = {myId};
+    names = {gm.nameMy};
+    avatars = {gm.avatarMy};
+  }
   for (size_t slot = 0; slot < gm.opponentsIDs.size(); ++slot) {
     if (gm.opponentsIDs[slot].empty()) continue;
     PlayersIDs.push_back(gm.opponentsIDs[slot]);
@@ -163,9 +168,11 @@ void GameGUIController::buildSeats() {
 
   ActivePlayersInRoom = static_cast<int>(playerObjects.size());
   app().log().info(fmt::format("ILOSC GRACZY: {}", ActivePlayersInRoom));
-  myIndex = GetPlayerPosition(myId);
+  myIndex = spectator ? -1 : GetPlayerPosition(myId);
   if (myIndex < 0) myIndex = 0;
   gm.myPlayerIndex = myIndex;
+  // A spectator has nothing to finish: the match ends for it when the last seat is placed.
+  if (spectator) iFinished = true;
 }
 
 void GameGUIController::placeSeats() {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "board/turn_manager.h"
 #include "match/match_events.h"
 #include "match/match_phase.h"
 #include "match/prizes.h"
@@ -66,7 +67,7 @@ struct BoardLink {
   std::function<bool()> busy;
 };
 
-class GameGUIController : public Component, public RoomServiceListener {
+class GameGUIController : public Component, public RoomServiceListener, public ITurnManager {
  public:
   using Seat = std::shared_ptr<PlayerObject>;
 
@@ -92,6 +93,9 @@ class GameGUIController : public Component, public RoomServiceListener {
   Ref<SceneObject> chatWindow;        // carries ChatWindowController
   Ref<SceneObject> ChatButtonText;    // Text of the chat button
   BoardLink board;
+  // The local player watches and takes no seat (a device that follows a match of bots, as the simulator's
+  // observers do): no stake, no payout, no turn of its own. Set before the component starts.
+  bool spectator = false;
 
   // ------------------------------------------------------------------ seats and turn state
   std::vector<Seat> playerObjects;
@@ -136,18 +140,19 @@ class GameGUIController : public Component, public RoomServiceListener {
   void SetOpponentTurn();
   void BotTurn();
   void setCurrentPlayerIndex(int current);
-  void SendFinishTurn();
+  void SendFinishTurn() override;
   void BotDelay();
-  int GetCurrentPlayerIndex() const { return currentPlayerIndex; }
+  int GetCurrentPlayerIndex() const override { return currentPlayerIndex; }
+  void PlayMyTurnSound() override;
 
   // ------------------------------------------------------------------ timers
   void StartTimer();
   void StopTimers();
-  void PauseTimers();
-  void restartTimer();
+  void PauseTimers() override;
+  void restartTimer() override;
 
   // ------------------------------------------------------------------ finishing
-  void FinishedGame();
+  void FinishedGame() override;
   void SetFinishGame(const std::string& id, bool me);
   int GetPlayerPosition(const std::string& id) const;
   void CheckPlayersIfShouldFinishGame();

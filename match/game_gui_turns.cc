@@ -100,6 +100,8 @@ void GameGUIController::SendFinishTurn() {
   if (IMiniGame* board = gm.miniGame.get()) board->setOpponentTurn();
 }
 
+void GameGUIController::PlayMyTurnSound() { play(myTurnSource); }
+
 void GameGUIController::BotDelay() {
   if (FinishWindowActive()) return;
   setCurrentPlayerIndex(currentPlayerIndex);

@@ -102,7 +102,8 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
     bubbleTexts.emplace_back(&bubbleText);
     bubbleImages.emplace_back(&bubbleImage);
     taps.emplace_back(&tap);
-    diceBackgrounds.emplace_back(&diceBack);
+    diceBackgrounds.emplace_back(parts.diceBackgrounds[pos] ? parts.diceBackgrounds[pos].get() : &diceBack);
+    if (parts.diceBackgrounds[pos]) diceBack.SetActive(false);
   }
 
   SceneObject& prizes = child(root, "Prizes", {0, 560}, {400, 60});
@@ -185,7 +186,7 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
     gui.HomeLockObjects.push_back(parts.homeLocks[pos]);
     gui.PlayersPawns.push_back(parts.pawns[pos]);
     gui.playersPawnsColors.push_back(parts.pawnColors[pos]);
-    gui.playersPawnsMultiple.push_back({});
+    gui.playersPawnsMultiple.push_back(parts.pawnMultiples[pos]);
     if (auto* t = timers[pos]->GetComponent<UpdatePlayerTimer>()) t->GUIController = &root;
   }
   gui.ludoBoard = parts.board;

@@ -24,6 +24,8 @@ struct MatchHudParts {
   std::array<Ref<SceneObject>, 4> dice;              // the die of each screen position
   std::array<ObjectGroup, 4> pawns;                  // the four pawns of each screen position
   std::array<ObjectGroup, 4> pawnColors;             // pictures tinted with the position's colour
+  std::array<ObjectGroup, 4> pawnMultiples;          // joint pictures, tinted too
+  std::array<Ref<SceneObject>, 4> diceBackgrounds;   // tinted die bodies; the HUD makes its own when empty
   std::array<Ref<SceneObject>, 4> homeLocks;         // lock markers of the home stretches
   Ref<SceneObject> board;                            // turned by the colour draw
 };

@@ -5,7 +5,11 @@
 
 namespace td {
 
-void ConnectionLostController::Awake() { app().scenes().DontDestroyOnLoad(gameObject()); }
+void ConnectionLostController::Awake() {
+  app().scenes().DontDestroyOnLoad(gameObject());
+  // Registered at once as well as at start: a login that fails in the first frame must find the dialog.
+  GameManager::Instance().connectionLost = this;
+}
 
 void ConnectionLostController::Start() {
   GameManager::Instance().connectionLost = this;

@@ -42,8 +42,9 @@ std::optional<ServiceError> checkEmail(std::string_view email, std::size_t maxBy
 
 std::optional<ServiceError> checkPasswordLength(std::string_view password, const BackendLimits& limits) {
   if (password.size() < limits.minPasswordBytes || password.size() > limits.maxPasswordBytes)
-    return serviceError(ServiceErrorCode::InvalidRequest,
-                        fmt::format("Password must have {} to {} bytes", limits.minPasswordBytes, limits.maxPasswordBytes));
+    return serviceError(
+        ServiceErrorCode::InvalidRequest,
+        fmt::format("Password must have {} to {} bytes", limits.minPasswordBytes, limits.maxPasswordBytes));
   return std::nullopt;
 }
 
@@ -53,7 +54,7 @@ ServiceError invalidLogin() {
 
 }  // namespace
 
-Backend::Backend(Store& store, BackendSettings settings, const Clock& clock, SocialTokenVerifier* social)
+Backend::Backend(Store& store, BackendSettings settings, const ServiceClock& clock, SocialTokenVerifier* social)
     : store_(store),
       settings_(std::move(settings)),
       clock_(clock),
@@ -162,8 +163,7 @@ Result<LoginResult> Backend::loginWithSocialToken(std::string_view titleId, std:
   });
 }
 
-Result<LoginResult> Backend::registerUser(std::string_view titleId, std::string_view email,
-                                          std::string_view password) {
+Result<LoginResult> Backend::registerUser(std::string_view titleId, std::string_view email, std::string_view password) {
   if (auto e = checkTitle(titleId)) return *e;
   if (auto e = checkEmail(email, settings_.limits.maxEmailBytes)) return *e;
   if (auto e = checkPasswordLength(password, settings_.limits)) return *e;
@@ -302,8 +302,8 @@ Result<std::string> Backend::checkStatisticName(std::string_view statistic) cons
 
 Result<> Backend::updateStatistics(std::string_view session, const std::vector<StatisticUpdate>& statistics) {
   if (statistics.size() > settings_.limits.maxStatisticsPerUpdate)
-    return serviceError(ServiceErrorCode::InvalidRequest,
-                        fmt::format("At most {} statistics can be written at once", settings_.limits.maxStatisticsPerUpdate));
+    return serviceError(ServiceErrorCode::InvalidRequest, fmt::format("At most {} statistics can be written at once",
+                                                                      settings_.limits.maxStatisticsPerUpdate));
   std::vector<std::pair<std::string, int64_t>> values;
   for (const StatisticUpdate& s : statistics) {
     auto name = checkStatisticName(s.statisticName);

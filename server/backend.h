@@ -26,11 +26,11 @@
 
 #include "server/access_token_verifier.h"
 #include "server/backend_types.h"
-#include "server/clock.h"
 #include "server/credential_registry.h"
 #include "server/leaderboards.h"
 #include "server/login_throttle.h"
 #include "server/password_hasher.h"
+#include "server/service_clock.h"
 #include "server/service_result.h"
 #include "server/store.h"
 
@@ -44,13 +44,13 @@ struct BackendLimits {
   std::size_t minPasswordBytes = 6;
   std::size_t maxPasswordBytes = 256;
   std::size_t maxDisplayNameBytes = 64;
-  std::size_t maxKeyBytes = 64;             // record key
-  std::size_t maxValueBytes = 10000;        // record value
+  std::size_t maxKeyBytes = 64;       // record key
+  std::size_t maxValueBytes = 10000;  // record value
   std::size_t maxKeysPerUpdate = 50;
   std::size_t maxKeysPerPlayer = 300;
   std::size_t maxStatisticNameBytes = 64;
   std::size_t maxStatisticsPerUpdate = 25;
-  std::size_t maxStatistics = 64;           // distinct statistic names in the whole backend
+  std::size_t maxStatistics = 64;  // distinct statistic names in the whole backend
   std::size_t maxLeaderboardCount = 100;
   std::size_t maxFriends = 500;
   std::size_t maxAppIdBytes = 64;
@@ -71,7 +71,7 @@ class Backend final : public AccessTokenVerifier {
  public:
   // Rebuilds the leaderboards from the store. `clock` and `social` must outlive the backend; `social` may be
   // null (social logins then fail with NotConfigured).
-  Backend(Store& store, BackendSettings settings, const Clock& clock, SocialTokenVerifier* social = nullptr);
+  Backend(Store& store, BackendSettings settings, const ServiceClock& clock, SocialTokenVerifier* social = nullptr);
   ~Backend() override;
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
@@ -79,8 +79,7 @@ class Backend final : public AccessTokenVerifier {
   // --- Logins (no session needed); each returns a new session ticket ---
   Result<LoginResult> loginWithCustomId(std::string_view titleId, std::string_view customId, bool createAccount);
   Result<LoginResult> loginWithEmail(std::string_view titleId, std::string_view email, std::string_view password);
-  Result<LoginResult> loginWithSocialToken(std::string_view titleId, std::string_view accessToken,
-                                           bool createAccount);
+  Result<LoginResult> loginWithSocialToken(std::string_view titleId, std::string_view accessToken, bool createAccount);
   Result<LoginResult> registerUser(std::string_view titleId, std::string_view email, std::string_view password);
   // Puts a recovery code into the outbox for the account with that address; NotFound for an unknown one.
   Result<> sendRecoveryEmail(std::string_view titleId, std::string_view email);
@@ -96,8 +95,8 @@ class Backend final : public AccessTokenVerifier {
   Result<> updateStatistics(std::string_view session, const std::vector<StatisticUpdate>& statistics);
   Result<std::vector<LeaderboardEntry>> getLeaderboard(std::string_view session, std::string_view statistic,
                                                        int maxCount);
-  Result<std::vector<LeaderboardEntry>> getLeaderboardAroundPlayer(std::string_view session,
-                                                                   std::string_view statistic, int maxCount);
+  Result<std::vector<LeaderboardEntry>> getLeaderboardAroundPlayer(std::string_view session, std::string_view statistic,
+                                                                   int maxCount);
   // Friends of the session's account in the order they were added. Social-network friends are not merged in
   // yet: there is no social graph behind the backend.
   Result<std::vector<FriendInfo>> getFriendsList(std::string_view session, bool includeSocialFriends);
@@ -131,7 +130,7 @@ class Backend final : public AccessTokenVerifier {
 
   Store& store_;
   BackendSettings settings_;
-  const Clock& clock_;
+  const ServiceClock& clock_;
   SocialTokenVerifier* social_;
   PasswordHasher hasher_;
   LoginThrottle throttle_;

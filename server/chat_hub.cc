@@ -17,7 +17,8 @@ std::string ChatHub::privateChannelName(std::string_view a, std::string_view b) 
 int ChatHub::visibleStatus(const std::string& userId) const {
   auto it = presence_.find(userId);
   if (it == presence_.end() || it->second.connections.empty()) return static_cast<int>(ChatUserStatus::Offline);
-  if (it->second.status == static_cast<int>(ChatUserStatus::Invisible)) return static_cast<int>(ChatUserStatus::Offline);
+  if (it->second.status == static_cast<int>(ChatUserStatus::Invisible))
+    return static_cast<int>(ChatUserStatus::Offline);
   return it->second.status;
 }
 
@@ -29,7 +30,8 @@ void ChatHub::notifyWatchers(const std::string& userId) {
   const bool online = status != static_cast<int>(ChatUserStatus::Offline);
   const bool gotMessage = online && p != presence_.end() && p->second.hasMessage;
   const std::string message = gotMessage ? p->second.message : std::string();
-  for (ChatConnectionId watcher : w->second) connections_.at(watcher).listener->onStatusUpdate(userId, status, gotMessage, message);
+  for (ChatConnectionId watcher : w->second)
+    connections_.at(watcher).listener->onStatusUpdate(userId, status, gotMessage, message);
 }
 
 std::optional<ServiceError> ChatHub::checkUserIds(const std::vector<std::string>& ids) const {

@@ -97,8 +97,8 @@ class ChatHub {
   mutable std::mutex mutex_;
   ChatConnectionId nextId_ = 1;
   std::unordered_map<ChatConnectionId, Connection> connections_;
-  std::unordered_map<std::string, Presence> presence_;                       // connected users
-  std::unordered_map<std::string, std::set<ChatConnectionId>> watchers_;     // watched user -> connections
+  std::unordered_map<std::string, Presence> presence_;                    // connected users
+  std::unordered_map<std::string, std::set<ChatConnectionId>> watchers_;  // watched user -> connections
 };
 
 }  // namespace td

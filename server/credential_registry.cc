@@ -8,7 +8,7 @@ namespace {
 constexpr uint64_t kPurgeEvery = 4096;  // issues between two sweeps of expired rows
 }
 
-CredentialRegistry::CredentialRegistry(Store& store, const Clock& clock, std::size_t maxCached)
+CredentialRegistry::CredentialRegistry(Store& store, const ServiceClock& clock, std::size_t maxCached)
     : store_(store), clock_(clock), maxCached_(maxCached) {}
 
 std::string CredentialRegistry::issue(CredentialKind kind, AccountNo account, std::string_view playerId,

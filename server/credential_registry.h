@@ -13,7 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "server/clock.h"
+#include "server/service_clock.h"
 #include "server/store.h"
 
 namespace td {
@@ -26,7 +26,7 @@ struct CredentialHolder {
 
 class CredentialRegistry {
  public:
-  CredentialRegistry(Store& store, const Clock& clock, std::size_t maxCached = 100000);
+  CredentialRegistry(Store& store, const ServiceClock& clock, std::size_t maxCached = 100000);
 
   // A new secret of `kind` for the account, valid for lifetimeMs. Throws StoreError.
   std::string issue(CredentialKind kind, AccountNo account, std::string_view playerId, std::string_view scope,
@@ -49,7 +49,7 @@ class CredentialRegistry {
   };
 
   Store& store_;
-  const Clock& clock_;
+  const ServiceClock& clock_;
   std::size_t maxCached_;
   std::mutex mutex_;
   std::unordered_map<std::string, Cached> cache_;  // by digest

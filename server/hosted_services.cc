@@ -11,8 +11,7 @@ std::unique_ptr<Store> openSqlite(const HostedServicesSettings& settings) {
 }
 }  // namespace
 
-HostedServices::HostedServices(HostedServicesSettings settings)
-    : HostedServices(openSqlite(settings), settings) {}
+HostedServices::HostedServices(HostedServicesSettings settings) : HostedServices(openSqlite(settings), settings) {}
 
 HostedServices::HostedServices(std::unique_ptr<Store> store, HostedServicesSettings settings)
     : clock_(settings.clock ? settings.clock : &systemClock_), store_(std::move(store)) {

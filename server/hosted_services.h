@@ -12,8 +12,8 @@
 
 #include "server/backend.h"
 #include "server/chat_hub.h"
-#include "server/clock.h"
 #include "server/room_hub.h"
+#include "server/service_clock.h"
 #include "server/sqlite_store.h"
 #include "server/store.h"
 
@@ -28,7 +28,7 @@ struct HostedServicesSettings {
   RoomHubSettings room;
   ChatHubSettings chat;
   SocialTokenVerifier* social = nullptr;  // must outlive the services
-  const Clock* clock = nullptr;           // must outlive the services; null: wall clock
+  const ServiceClock* clock = nullptr;    // must outlive the services; null: wall clock
 };
 
 class HostedServices {
@@ -45,11 +45,11 @@ class HostedServices {
   Backend& backend() { return *backend_; }
   RoomHub& roomHub() { return *roomHub_; }
   ChatHub& chatHub() { return *chatHub_; }
-  const Clock& clock() const { return *clock_; }
+  const ServiceClock& clock() const { return *clock_; }
 
  private:
-  SystemClock systemClock_;
-  const Clock* clock_;
+  SystemServiceClock systemClock_;
+  const ServiceClock* clock_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<RoomHub> roomHub_;

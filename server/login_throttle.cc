@@ -4,7 +4,7 @@
 
 namespace td {
 
-LoginThrottle::LoginThrottle(const Clock& clock, LoginThrottleSettings settings)
+LoginThrottle::LoginThrottle(const ServiceClock& clock, LoginThrottleSettings settings)
     : clock_(clock), settings_(settings) {}
 
 int64_t LoginThrottle::waitMillis(std::string_view key) {

@@ -12,21 +12,21 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "server/clock.h"
+#include "server/service_clock.h"
 
 namespace td {
 
 struct LoginThrottleSettings {
-  int freeFailures = 3;                   // failures in a row that cost nothing
-  int64_t baseDelayMs = 1000;             // block after the first failure beyond the free ones
-  int64_t maxDelayMs = 15 * 60 * 1000;    // the doubling stops here
-  int64_t forgetAfterMs = 30 * 60 * 1000; // an identifier quiet for this long starts afresh
-  std::size_t maxTracked = 100000;        // identifiers remembered at once
+  int freeFailures = 3;                    // failures in a row that cost nothing
+  int64_t baseDelayMs = 1000;              // block after the first failure beyond the free ones
+  int64_t maxDelayMs = 15 * 60 * 1000;     // the doubling stops here
+  int64_t forgetAfterMs = 30 * 60 * 1000;  // an identifier quiet for this long starts afresh
+  std::size_t maxTracked = 100000;         // identifiers remembered at once
 };
 
 class LoginThrottle {
  public:
-  LoginThrottle(const Clock& clock, LoginThrottleSettings settings);
+  LoginThrottle(const ServiceClock& clock, LoginThrottleSettings settings);
 
   // Milliseconds until `key` may try again; 0 when it may try now.
   int64_t waitMillis(std::string_view key);
@@ -41,7 +41,7 @@ class LoginThrottle {
   };
   void prune(int64_t now);
 
-  const Clock& clock_;
+  const ServiceClock& clock_;
   LoginThrottleSettings settings_;
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;

@@ -10,7 +10,9 @@ PasswordHashSettings PasswordHashSettings::interactive() {
   return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
-PasswordHashSettings PasswordHashSettings::minimum() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+PasswordHashSettings PasswordHashSettings::minimum() {
+  return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
 
 PasswordHasher::PasswordHasher(PasswordHashSettings settings) : settings_(settings) { ensureSodium(); }
 

@@ -1,9 +1,8 @@
 #include "server/rank_index.h"
 
+#include <algorithm>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
-
-#include <algorithm>
 #include <unordered_map>
 
 namespace td {

@@ -37,8 +37,7 @@ struct RoomHub::Connection {
   int actorId = 0;
 };
 
-RoomHub::RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings)
-    : verifier_(verifier), settings_(settings) {}
+RoomHub::RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings) : verifier_(verifier), settings_(settings) {}
 
 RoomHub::~RoomHub() = default;
 
@@ -301,11 +300,14 @@ Result<> RoomHub::setRoomProperties(RoomConnectionId id, const Properties& chang
   if (auto bad = checkProperties(changes)) return serviceError(ServiceErrorCode::InvalidRequest, *bad);
   Properties next = c->room->properties;
   for (const auto& [key, value] : changes) {
-    if (std::holds_alternative<std::monostate>(value)) next.erase(key);
-    else next[key] = value;
+    if (std::holds_alternative<std::monostate>(value))
+      next.erase(key);
+    else
+      next[key] = value;
   }
   if (next.size() > settings_.maxProperties)
-    return serviceError(ServiceErrorCode::InvalidRequest, fmt::format("At most {} properties", settings_.maxProperties));
+    return serviceError(ServiceErrorCode::InvalidRequest,
+                        fmt::format("At most {} properties", settings_.maxProperties));
   c->room->properties = std::move(next);
   broadcastProperties(*c->room);
   return {};

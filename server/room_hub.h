@@ -118,7 +118,7 @@ class RoomHub {
   uint64_t nextRoomSeq_ = 1;
   std::unordered_map<RoomConnectionId, std::unique_ptr<Connection>> connections_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;  // by name
-  std::map<uint64_t, Room*> roomsByAge_;                              // creation order, for random joins
+  std::map<uint64_t, Room*> roomsByAge_;                             // creation order, for random joins
 };
 
 }  // namespace td

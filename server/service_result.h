@@ -33,7 +33,7 @@ template <class T = std::monostate>
 class Result {
  public:
   Result() requires std::is_same_v<T, std::monostate> : v_(std::monostate{}) {}
-  Result(T value) : v_(std::move(value)) {}  // NOLINT: implicit on purpose, `return value;`
+  Result(T value) : v_(std::move(value)) {}             // NOLINT: implicit on purpose, `return value;`
   Result(ServiceError error) : v_(std::move(error)) {}  // NOLINT
 
   bool ok() const { return v_.index() == 0; }

@@ -31,9 +31,9 @@ class SqliteStatement {
   SqliteStatement& bind(int index, std::string_view text);
   SqliteStatement& bindTextOrNull(int index, std::string_view text);  // empty text is stored as NULL
 
-  bool step();                    // true when a row is ready; false when done
-  void run();                     // steps to the end, expecting no rows
-  bool runUnlessConstraint();     // like run, but false instead of an error on a UNIQUE/constraint failure
+  bool step();                 // true when a row is ready; false when done
+  void run();                  // steps to the end, expecting no rows
+  bool runUnlessConstraint();  // like run, but false instead of an error on a UNIQUE/constraint failure
   int64_t columnInt(int index) const;
   std::string columnText(int index) const;  // NULL reads as ""
 
@@ -50,7 +50,7 @@ class SqliteConnection {
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-  void exec(const char* sql);  // one or more statements without parameters
+  void exec(const char* sql);         // one or more statements without parameters
   int64_t queryInt(const char* sql);  // first column of the first row of a parameterless query
   std::string queryText(const char* sql);
   SqliteStatement statement(const char* sql);  // cached by SQL text

@@ -20,7 +20,7 @@ SqliteStore::SqliteStore(SqliteStoreSettings settings) : settings_(std::move(set
   if (db_->queryText("PRAGMA journal_mode = WAL") != "wal")
     throw StoreError("the database could not be switched to WAL mode");
   db_->exec(settings_.durability == SqliteStoreSettings::Durability::Full ? "PRAGMA synchronous = FULL"
-                                                                            : "PRAGMA synchronous = NORMAL");
+                                                                          : "PRAGMA synchronous = NORMAL");
   db_->exec("PRAGMA foreign_keys = ON");
   migrateSqliteSchema(*db_);
   if (settings_.checkpointIntervalMs > 0) {
@@ -75,8 +75,10 @@ std::string SqliteStore::defaultPath(const std::string& dataDir) {
 
 std::optional<AccountRow> SqliteStore::readAccount(const char* sql, std::string_view text, int64_t number) {
   auto st = db_->statement(sql);
-  if (text.data()) st.bind(1, text);
-  else st.bind(1, number);
+  if (text.data())
+    st.bind(1, text);
+  else
+    st.bind(1, number);
   if (!st.step()) return std::nullopt;
   AccountRow row;
   row.no = st.columnInt(0);
@@ -147,7 +149,10 @@ void SqliteStore::bindSocialId(AccountNo no, std::string_view socialId) {
       .bind(1, socialId)
       .bind(2, no)
       .run();
-  db_->statement("UPDATE accounts SET social_id = ?1 WHERE account_no = ?2").bindTextOrNull(1, socialId).bind(2, no).run();
+  db_->statement("UPDATE accounts SET social_id = ?1 WHERE account_no = ?2")
+      .bindTextOrNull(1, socialId)
+      .bind(2, no)
+      .run();
   tx.commit();
 }
 
@@ -158,8 +163,10 @@ std::vector<std::optional<AccountName>> SqliteStore::accountNames(std::span<cons
   for (AccountNo no : numbers) {
     auto st = db_->statement("SELECT player_id, display_name FROM accounts WHERE account_no = ?1");
     st.bind(1, no);
-    if (st.step()) out.push_back(AccountName{no, st.columnText(0), st.columnText(1)});
-    else out.push_back(std::nullopt);
+    if (st.step())
+      out.push_back(AccountName{no, st.columnText(0), st.columnText(1)});
+    else
+      out.push_back(std::nullopt);
   }
   return out;
 }
@@ -264,7 +271,8 @@ std::vector<AccountName> SqliteStore::friends(AccountNo no) {
 void SqliteStore::putCredential(const CredentialRow& row) {
   std::lock_guard lock(mutex_);
   db_->statement(
-         "INSERT OR REPLACE INTO credentials(digest, kind, account_no, scope, expires_at_ms) VALUES(?1, ?2, ?3, ?4, ?5)")
+         "INSERT OR REPLACE INTO credentials(digest, kind, account_no, scope, expires_at_ms) VALUES(?1, ?2, ?3, ?4, "
+         "?5)")
       .bind(1, row.digest)
       .bind(2, int64_t{static_cast<int>(row.kind)})
       .bind(3, row.account)
@@ -313,7 +321,8 @@ std::vector<OutboxMessage> SqliteStore::outbox() {
   std::vector<OutboxMessage> out;
   auto st = db_->statement("SELECT id, recipient, subject, body, created_at_ms FROM outbox ORDER BY id");
   while (st.step())
-    out.push_back(OutboxMessage{st.columnInt(0), st.columnText(1), st.columnText(2), st.columnText(3), st.columnInt(4)});
+    out.push_back(
+        OutboxMessage{st.columnInt(0), st.columnText(1), st.columnText(2), st.columnText(3), st.columnInt(4)});
   return out;
 }
 

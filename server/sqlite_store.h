@@ -36,7 +36,7 @@ struct SqliteStoreSettings {
   };
   std::string path;  // database file; created when missing
   Durability durability = Durability::Normal;
-  int busyTimeoutMs = 5000;  // another process holding the write lock (e.g. the operator's sqlite3 shell)
+  int busyTimeoutMs = 5000;         // another process holding the write lock (e.g. the operator's sqlite3 shell)
   int checkpointIntervalMs = 1000;  // background checkpoints; 0: SQLite's own, inside the writing request
 };
 

@@ -50,9 +50,9 @@ bool hasControlCharacters(std::string_view text) {
 std::optional<ServiceError> checkText(std::string_view what, std::string_view value, std::size_t minBytes,
                                       std::size_t maxBytes, bool allowControl) {
   if (value.size() < minBytes) {
-    return serviceError(ServiceErrorCode::InvalidRequest,
-                        minBytes == 1 ? fmt::format("{} is empty", what)
-                                      : fmt::format("{} is shorter than {} bytes", what, minBytes));
+    return serviceError(
+        ServiceErrorCode::InvalidRequest,
+        minBytes == 1 ? fmt::format("{} is empty", what) : fmt::format("{} is shorter than {} bytes", what, minBytes));
   }
   if (value.size() > maxBytes)
     return serviceError(ServiceErrorCode::InvalidRequest, fmt::format("{} is longer than {} bytes", what, maxBytes));

@@ -3,19 +3,23 @@
 // The answers of a binding that does not implement an operation.
 namespace td {
 
-void BackendService::loginWithCustomId(const std::string&, const std::string&, bool, ResultCallback<LoginResult>, ErrorCallback onError) {
+void BackendService::loginWithCustomId(const std::string&, const std::string&, bool, ResultCallback<LoginResult>,
+                                       ErrorCallback onError) {
   answerNotAvailable("loginWithCustomId", onError);
 }
 
-void BackendService::loginWithEmail(const std::string&, const std::string&, const std::string&, ResultCallback<LoginResult>, ErrorCallback onError) {
+void BackendService::loginWithEmail(const std::string&, const std::string&, const std::string&,
+                                    ResultCallback<LoginResult>, ErrorCallback onError) {
   answerNotAvailable("loginWithEmail", onError);
 }
 
-void BackendService::loginWithSocialToken(const std::string&, const std::string&, bool, ResultCallback<LoginResult>, ErrorCallback onError) {
+void BackendService::loginWithSocialToken(const std::string&, const std::string&, bool, ResultCallback<LoginResult>,
+                                          ErrorCallback onError) {
   answerNotAvailable("loginWithSocialToken", onError);
 }
 
-void BackendService::registerUser(const std::string&, const std::string&, const std::string&, ResultCallback<LoginResult>, ErrorCallback onError) {
+void BackendService::registerUser(const std::string&, const std::string&, const std::string&,
+                                  ResultCallback<LoginResult>, ErrorCallback onError) {
   answerNotAvailable("registerUser", onError);
 }
 
@@ -35,7 +39,8 @@ void BackendService::getUserData(const std::string&, ResultCallback<UserData>, E
   answerNotAvailable("getUserData", onError);
 }
 
-void BackendService::updateUserData(const std::map<std::string, std::string>&, UserDataPermission, DoneCallback, ErrorCallback onError) {
+void BackendService::updateUserData(const std::map<std::string, std::string>&, UserDataPermission, DoneCallback,
+                                    ErrorCallback onError) {
   answerNotAvailable("updateUserData", onError);
 }
 
@@ -43,11 +48,13 @@ void BackendService::updateStatistics(const std::vector<StatisticUpdate>&, DoneC
   answerNotAvailable("updateStatistics", onError);
 }
 
-void BackendService::getLeaderboard(const std::string&, int, ResultCallback<std::vector<LeaderboardEntry>>, ErrorCallback onError) {
+void BackendService::getLeaderboard(const std::string&, int, ResultCallback<std::vector<LeaderboardEntry>>,
+                                    ErrorCallback onError) {
   answerNotAvailable("getLeaderboard", onError);
 }
 
-void BackendService::getLeaderboardAroundPlayer(const std::string&, int, ResultCallback<std::vector<LeaderboardEntry>>, ErrorCallback onError) {
+void BackendService::getLeaderboardAroundPlayer(const std::string&, int, ResultCallback<std::vector<LeaderboardEntry>>,
+                                                ErrorCallback onError) {
   answerNotAvailable("getLeaderboardAroundPlayer", onError);
 }
 

@@ -39,7 +39,8 @@ enum class RoomClientState {
   InLobby,
   Joining,  // a join or create was sent
   InRoom,
-  Leaving,  // leaveRoom was sent
+  Leaving,        // leaveRoom was sent
+  Disconnecting,  // disconnect was sent
 };
 
 class RoomServiceListener {
@@ -91,7 +92,11 @@ class RoomService {
   virtual bool joinLobby();
   virtual void disconnect();
   virtual RoomClientState state() const { return RoomClientState::Disconnected; }
-  bool isConnected() const { return state() != RoomClientState::Disconnected && state() != RoomClientState::Connecting; }
+  bool isConnected() const {
+    const RoomClientState s = state();
+    return s != RoomClientState::Disconnected && s != RoomClientState::Connecting &&
+           s != RoomClientState::Disconnecting;
+  }
   bool insideLobby() const { return state() == RoomClientState::InLobby; }
   bool inRoom() const { return state() == RoomClientState::InRoom; }
   // The engine's pause and resume of the app: paused longer than backgroundTimeout drops the connection.

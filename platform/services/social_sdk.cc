@@ -7,8 +7,10 @@ namespace td {
 namespace {
 // Answers on the current App between frames, like a real network would.
 void later(std::function<void()> fn) {
-  if (App* app = App::currentOrNull()) app->post(std::move(fn));
-  else fn();
+  if (App* app = App::currentOrNull())
+    app->post(std::move(fn));
+  else
+    fn();
 }
 constexpr const char* kNotAvailable = "the social network is not available";
 }  // namespace

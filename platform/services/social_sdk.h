@@ -9,11 +9,10 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/picture.h"
 
@@ -60,7 +59,8 @@ class SocialSdk {
   virtual void logInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void()> callback);
   virtual bool isLoggedIn() const { return false; }
   virtual std::optional<SocialAccessToken> currentAccessToken() const { return std::nullopt; }
-  virtual void graphQuery(const std::string& query, GraphMethod method, std::function<void(const GraphResult&)> callback);
+  virtual void graphQuery(const std::string& query, GraphMethod method,
+                          std::function<void(const GraphResult&)> callback);
   // recipients: none lets the player pick.
   virtual void appRequest(const std::string& message, const std::optional<std::vector<std::string>>& recipients,
                           std::function<void(const AppRequestResult&)> callback);

@@ -38,8 +38,11 @@ TEST_P(Legality, VerdictAndDestination) {
   EXPECT_EQ(check.to, c.to) << c.what;
   EXPECT_EQ(check.legal(), c.to >= 0) << c.what;
   // Both pawns of a joint always answer alike.
+  if (!b.valid(c.pawn)) return;
   const PawnState& s = b.pawn(c.pawn);
-  if (s.inJoint()) EXPECT_EQ(checkMove(b, {c.pawn.side, s.partner}, c.steps).verdict, check.verdict) << c.what;
+  if (s.inJoint()) {
+    EXPECT_EQ(checkMove(b, {c.pawn.side, s.partner}, c.steps).verdict, check.verdict) << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

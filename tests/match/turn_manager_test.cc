@@ -139,11 +139,21 @@ TEST(TurnManager, RemoteEventsWaitForTheirSeatsTurnAndAnIdleBoard) {
   EXPECT_EQ(a.gui->currentPlayerIndex, 2);
   EXPECT_TRUE(a.applied.empty());
   a.boardBusy = false;
+  // The board animates the move it is given.
+  a.gui->board.applyRemoteEvent = [&a](uint8_t code, const EventContent& c) {
+    a.applied.push_back({code, c});
+    if (code == match::kPawnMoved) a.boardBusy = true;
+  };
   a.app.tick(1.0 / 60);
   // The throw, then the move; the hand-off only once the move no longer animates.
   ASSERT_EQ(a.applied.size(), 2u);
   EXPECT_EQ(a.applied[0].code, match::kDiceThrown);
   EXPECT_EQ(a.applied[1].code, match::kPawnMoved);
+  EXPECT_EQ(a.gui->currentPlayerIndex, 2);
+  a.run(0.5);
+  EXPECT_EQ(a.gui->currentPlayerIndex, 2);
+  a.boardBusy = false;
+  a.app.tick(1.0 / 60);
   EXPECT_EQ(a.gui->currentPlayerIndex, 0);  // b -> _BOT0
   EXPECT_EQ(a.board->botTurns, 2);
 }
@@ -203,7 +213,7 @@ TEST(TurnManager, ChatBubblesShowWhatTheSenderSent) {
 
 TEST(TurnManager, LocalTimerHandsTheTurnOnOnceAndRemoteTimersOnlyShow) {
   MatchDevice a("a", {{"b"}});
-  a.start(a.seatOf("a") == 0 ? 0 : 1);
+  a.start(0);  // seats a, b
   App::Scope scope(a.app);
   ASSERT_EQ(a.gui->playerObjects[a.gui->currentPlayerIndex]->id, "a");
   auto* mine = a.gui->playerObjects[a.gui->myIndex]->timer->GetComponent<UpdatePlayerTimer>();

@@ -1,10 +1,11 @@
 // The backend: every login kind, sessions, records, statistics and leaderboards, friends, room tokens,
 // password recovery, and everything surviving a restart on the same data folder.
+#include "server/backend.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "server/backend.h"
 #include "server/sqlite_store.h"
 #include "server/test_support.h"
 
@@ -40,7 +41,7 @@ class BackendTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  ManualClock clock;
+  ManualServiceClock clock;
   testing::FakeSocialVerifier social;
   BackendSettings settings = testing::testBackendSettings();
   std::unique_ptr<SqliteStore> store;
@@ -140,7 +141,8 @@ TEST_F(BackendTest, LoginsRefuseBadRequests) {
   };
   const Case cases[] = {
       {"other title", [&] { return backend->loginWithCustomId("FFFFF", "x", true); }, ServiceErrorCode::InvalidRequest},
-      {"empty custom id", [&] { return backend->loginWithCustomId(kTitle, "", true); }, ServiceErrorCode::InvalidRequest},
+      {"empty custom id", [&] { return backend->loginWithCustomId(kTitle, "", true); },
+       ServiceErrorCode::InvalidRequest},
       {"huge custom id", [&] { return backend->loginWithCustomId(kTitle, std::string(500, 'x'), true); },
        ServiceErrorCode::InvalidRequest},
       {"unknown id without create", [&] { return backend->loginWithCustomId(kTitle, "never-seen", false); },
@@ -176,8 +178,9 @@ TEST_F(BackendTest, SessionsExpire) {
 TEST_F(BackendTest, RecordsAreReadableByOthersButWrittenOnlyByTheirOwner) {
   auto a = guest("a");
   auto b = guest("b");
-  ASSERT_TRUE(backend->updateUserData(a.sessionTicket, {{"PlayerName", "Ann"}, {"Coins", "5000"}},
-                                      UserDataPermission::Public).ok());
+  ASSERT_TRUE(
+      backend->updateUserData(a.sessionTicket, {{"PlayerName", "Ann"}, {"Coins", "5000"}}, UserDataPermission::Public)
+          .ok());
   ASSERT_TRUE(backend->updateUserData(a.sessionTicket, {{"Secret", "mine"}}, UserDataPermission::Private).ok());
 
   auto seenByB = backend->getUserData(b.sessionTicket, a.playerId);
@@ -228,8 +231,9 @@ TEST_F(BackendTest, RecordWritesAreBounded) {
       batch["key" + std::to_string(written)] = "v";
     ASSERT_TRUE(backend->updateUserData(a.sessionTicket, batch, UserDataPermission::Public).ok());
   }
-  EXPECT_EQ(backend->updateUserData(a.sessionTicket, {{"key0", "again"}, {"one-more", "v"}},
-                                    UserDataPermission::Public).error().code,
+  EXPECT_EQ(backend->updateUserData(a.sessionTicket, {{"key0", "again"}, {"one-more", "v"}}, UserDataPermission::Public)
+                .error()
+                .code,
             ServiceErrorCode::LimitExceeded);
   EXPECT_EQ(backend->getUserData(a.sessionTicket, a.playerId)->at("key0").value, "v");
 }
@@ -392,8 +396,9 @@ TEST_F(BackendTest, EverythingIsStillThereAfterARestart) {
   auto a = guest("install-a");
   auto b = guest("install-b");
   ASSERT_TRUE(backend->registerUser(kTitle, "gil@example.com", "gil-password").ok());
-  ASSERT_TRUE(backend->updateUserData(a.sessionTicket, {{"Coins", "750"}, {"PlayerName", "Ann"}},
-                                      UserDataPermission::Public).ok());
+  ASSERT_TRUE(
+      backend->updateUserData(a.sessionTicket, {{"Coins", "750"}, {"PlayerName", "Ann"}}, UserDataPermission::Public)
+          .ok());
   setCoins(a, 750);
   setCoins(b, 900);
   ASSERT_TRUE(backend->addFriend(a.sessionTicket, b.playerId).ok());

@@ -1,8 +1,9 @@
 // The chat hub: authentication, presence pushed to registered watchers only, private messages carrying the
 // authenticated sender, and bounds.
+#include "server/chat_hub.h"
+
 #include <gtest/gtest.h>
 
-#include "server/chat_hub.h"
 #include "server/recording_listeners.h"
 #include "server/test_support.h"
 
@@ -19,7 +20,8 @@ class ChatHubTest : public ::testing::Test {
   };
   Client& connect(const std::string& user) {
     auto c = std::make_unique<Client>();
-    c->id = hub.connect(c->listener, testing::kAppId, "1.0", AuthValues{user, {{"username", user}, {"Token", "T-" + user}}});
+    c->id = hub.connect(c->listener, testing::kAppId, "1.0",
+                        AuthValues{user, {{"username", user}, {"Token", "T-" + user}}});
     EXPECT_NE(c->id, 0u);
     c->listener.take();
     clients.push_back(std::move(c));
@@ -44,8 +46,8 @@ TEST_F(ChatHubTest, ConnectNeedsTheTokenOfThatUser) {
 TEST_F(ChatHubTest, SubscribeAnswersPerChannel) {
   Client& a = connect("A");
   ASSERT_TRUE(hub.subscribe(a.id, {"invitationsChannel", std::string(100, 'c')}).ok());
-  EXPECT_EQ(a.listener.take(),
-            std::vector<std::string>{fmt::format("subscribed invitationsChannel=true {}=false", std::string(100, 'c'))});
+  EXPECT_EQ(a.listener.take(), std::vector<std::string>{
+                                   fmt::format("subscribed invitationsChannel=true {}=false", std::string(100, 'c'))});
 }
 
 TEST_F(ChatHubTest, StatusGoesOnlyToConnectionsThatRegisteredTheUser) {

@@ -1,11 +1,11 @@
 // The leaderboard's rank cache against a plain sort, over a seeded sequence of inserts and moves, and the
 // window that "around" picks near both ends of the list.
+#include "server/rank_index.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-
-#include "server/rank_index.h"
 
 namespace td {
 namespace {
@@ -13,7 +13,8 @@ namespace {
 std::vector<std::pair<int64_t, AccountNo>> sorted(const std::map<AccountNo, int64_t>& values) {
   std::vector<std::pair<int64_t, AccountNo>> out;
   for (auto [account, value] : values) out.emplace_back(value, account);
-  std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::sort(out.begin(), out.end(),
+            [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   return out;
 }
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/chat_hub_listener.h"
@@ -72,7 +72,9 @@ class RecordingRoomListener : public RoomHubListener, public LineRecorder {
     add(fmt::format("randomJoinFailed {}", static_cast<int>(code)));
   }
   void onLeftRoom() override { add("leftRoom"); }
-  void onPlayerConnected(const RoomPlayer& p) override { add(fmt::format("playerConnected {} {}", p.actorId, p.nickName)); }
+  void onPlayerConnected(const RoomPlayer& p) override {
+    add(fmt::format("playerConnected {} {}", p.actorId, p.nickName));
+  }
   void onPlayerDisconnected(const RoomPlayer& p) override {
     add(fmt::format("playerDisconnected {} {}", p.actorId, p.nickName));
   }

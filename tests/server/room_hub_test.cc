@@ -1,12 +1,13 @@
 // The room hub: authentication, matching on lobby properties, named rooms, seat limits under racing joins,
 // master hand-over, event delivery order, leaving and dropped connections.
+#include "server/room_hub.h"
+
 #include <gtest/gtest.h>
 
 #include <latch>
 #include <thread>
 
 #include "server/recording_listeners.h"
-#include "server/room_hub.h"
 #include "server/test_support.h"
 
 namespace td {
@@ -110,15 +111,31 @@ TEST_F(RoomHubTest, RandomJoinMatchesEveryExpectedLobbyPropertyExactly) {
       {"other stake", {}, {{"m", std::string("ClassicFourPlayer500")}}, 0, kVersion, false},
       {"other mode", {}, {{"m", std::string("QuickFourPlayer1000")}}, 0, kVersion, false},
       {"other seats", {}, {{"m", std::string("ClassicTwoPlayer1000")}}, 0, kVersion, false},
-      {"integer where the room holds text", [](RoomOptions& o) { o.customProperties["m"] = int64_t{7}; },
-       {{"m", std::string("7")}}, 0, kVersion, false},
+      {"integer where the room holds text",
+       [](RoomOptions& o) { o.customProperties["m"] = int64_t{7}; },
+       {{"m", std::string("7")}},
+       0,
+       kVersion,
+       false},
       {"key that is no lobby property", {}, {{"bt", std::string("1,2;2.0,2.1")}}, 0, kVersion, false},
-      {"closed room", [](RoomOptions& o) { o.isOpen = false; }, {{"m", std::string("ClassicFourPlayer1000")}}, 0,
-       kVersion, false},
-      {"invisible room", [](RoomOptions& o) { o.isVisible = false; }, {{"m", std::string("ClassicFourPlayer1000")}},
-       0, kVersion, false},
-      {"full room", [](RoomOptions& o) { o.maxPlayers = 1; }, {{"m", std::string("ClassicFourPlayer1000")}}, 0,
-       kVersion, false},
+      {"closed room",
+       [](RoomOptions& o) { o.isOpen = false; },
+       {{"m", std::string("ClassicFourPlayer1000")}},
+       0,
+       kVersion,
+       false},
+      {"invisible room",
+       [](RoomOptions& o) { o.isVisible = false; },
+       {{"m", std::string("ClassicFourPlayer1000")}},
+       0,
+       kVersion,
+       false},
+      {"full room",
+       [](RoomOptions& o) { o.maxPlayers = 1; },
+       {{"m", std::string("ClassicFourPlayer1000")}},
+       0,
+       kVersion,
+       false},
       {"other size asked for", {}, {{"m", std::string("ClassicFourPlayer1000")}}, 2, kVersion, false},
       {"same size asked for", {}, {{"m", std::string("ClassicFourPlayer1000")}}, 4, kVersion, true},
       {"other game version", {}, {{"m", std::string("ClassicFourPlayer1000")}}, 0, "2.0", false},
@@ -159,8 +176,8 @@ TEST_F(RoomHubTest, RandomJoinFillsTheOldestMatchingRoomFirst) {
 TEST_F(RoomHubTest, CreatingAndJoiningTellEveryoneInOrder) {
   Client& a = inLobby("A");
   hub.createRoom(a.id, std::string("12345678"), publicRoom("k"));
-  EXPECT_EQ(a.listener.take(), (std::vector<std::string>{"leftLobby", "createdRoom",
-                                                         "joinedRoom 12345678 actor 1 players 1 master 1"}));
+  EXPECT_EQ(a.listener.take(),
+            (std::vector<std::string>{"leftLobby", "createdRoom", "joinedRoom 12345678 actor 1 players 1 master 1"}));
   Client& b = inLobby("B");
   hub.joinRoom(b.id, "12345678");
   EXPECT_EQ(b.listener.take(),
@@ -224,8 +241,10 @@ TEST_F(RoomHubTest, RacingJoinsNeverPassTheSeatLimit) {
     for (int i = 0; i < kRacers; ++i)
       threads.emplace_back([&, i] {
         start.arrive_and_wait();
-        if (i % 2) hub.joinRoom(racers[i]->id, name);
-        else hub.joinRandomRoom(racers[i]->id, {{"m", std::string("race")}}, 0);
+        if (i % 2)
+          hub.joinRoom(racers[i]->id, name);
+        else
+          hub.joinRandomRoom(racers[i]->id, {{"m", std::string("race")}}, 0);
       });
     for (auto& t : threads) t.join();
     int joined = 0;
@@ -254,16 +273,16 @@ TEST_F(RoomHubTest, MasterPassesToTheEarliestRemainingPlayer) {
   ASSERT_TRUE(hub.leaveRoom(a.id).ok());
   const std::vector<std::string> expected{"playerDisconnected 1 A", "masterSwitched 2 B"};
   EXPECT_EQ(b.listener.take(), expected);
-  EXPECT_EQ(d.listener.take(), (std::vector<std::string>{"playerDisconnected 3 C", "playerDisconnected 1 A",
-                                                         "masterSwitched 2 B"}));
+  EXPECT_EQ(d.listener.take(),
+            (std::vector<std::string>{"playerDisconnected 3 C", "playerDisconnected 1 A", "masterSwitched 2 B"}));
   EXPECT_EQ(hub.roomSnapshot("r")->masterActorId, 2);
   // Actor ids are never reused: a newcomer gets 5.
   hub.joinRoom(c.id, "r");
   EXPECT_EQ(c.listener.localActor, 5);
   // A dropped master hands over the same way.
   hub.disconnect(b.id, DisconnectCause::ConnectionLost);
-  EXPECT_EQ(d.listener.take(), (std::vector<std::string>{"playerConnected 5 C", "playerDisconnected 2 B",
-                                                         "masterSwitched 4 D"}));
+  EXPECT_EQ(d.listener.take(),
+            (std::vector<std::string>{"playerConnected 5 C", "playerDisconnected 2 B", "masterSwitched 4 D"}));
 }
 
 TEST_F(RoomHubTest, EventsReachEveryOtherPlayerInSendOrderAndNeverTheSender) {
@@ -280,8 +299,8 @@ TEST_F(RoomHubTest, EventsReachEveryOtherPlayerInSendOrderAndNeverTheSender) {
   ASSERT_TRUE(hub.raiseEvent(a.id, 51, std::string("3;0;5")).ok());
   ASSERT_TRUE(hub.raiseEvent(a.id, 174, std::monostate{}).ok());
   EXPECT_EQ(a.listener.take(), std::vector<std::string>{"event 179 int 0 from 2"});
-  EXPECT_EQ(b.listener.take(), (std::vector<std::string>{"event 50 '6;2' from 1", "event 51 '3;0;5' from 1",
-                                                         "event 174 none from 1"}));
+  EXPECT_EQ(b.listener.take(),
+            (std::vector<std::string>{"event 50 '6;2' from 1", "event 51 '3;0;5' from 1", "event 174 none from 1"}));
   EXPECT_EQ(c.listener.take(), (std::vector<std::string>{"event 50 '6;2' from 1", "event 179 int 0 from 2",
                                                          "event 51 '3;0;5' from 1", "event 174 none from 1"}));
   // Bounded contents; no events outside a room.
@@ -362,7 +381,8 @@ TEST_F(RoomHubTest, PropertyChangesReachEveryMemberAndAreBounded) {
   ASSERT_TRUE(hub.setRoomOpen(b.id, false).ok());
   ASSERT_TRUE(hub.setRoomVisible(b.id, false).ok());
   ASSERT_TRUE(hub.setRoomProperties(a.id, {{"fp", std::monostate{}}, {"x", int64_t{1}}}).ok());
-  const std::vector<std::string> expected{"properties 3 open false visible true", "properties 3 open false visible false",
+  const std::vector<std::string> expected{"properties 3 open false visible true",
+                                          "properties 3 open false visible false",
                                           "properties 3 open false visible false"};
   EXPECT_EQ(a.listener.take(), expected);
   EXPECT_EQ(b.listener.take(), expected);

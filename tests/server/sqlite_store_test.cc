@@ -1,5 +1,7 @@
 // The SQLite store: schema set-up and migration guard, WAL mode, atomicity of the writes that can be refused,
 // and durability of acknowledged writes across a killed process.
+#include "server/sqlite_store.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include "server/sqlite_schema.h"
-#include "server/sqlite_store.h"
 #include "server/test_support.h"
 
 namespace td {

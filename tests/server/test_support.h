@@ -2,12 +2,13 @@
 // tokens, a verifier with fixed room tokens, and backend settings that hash at the minimum cost.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "server/access_token_verifier.h"
 #include "server/backend.h"

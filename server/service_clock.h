@@ -1,6 +1,6 @@
 // The time source of the hosted services: milliseconds of wall time, used for expiry of sessions and tokens
 // (which must survive a restart, hence wall time) and for the slow-down of failed logins. Tests inject a
-// ManualClock so that expiry and throttling are checked without waiting.
+// ManualServiceClock so that expiry and throttling are checked without waiting.
 #pragma once
 
 #include <atomic>
@@ -9,13 +9,13 @@
 
 namespace td {
 
-class Clock {
+class ServiceClock {
  public:
-  virtual ~Clock() = default;
+  virtual ~ServiceClock() = default;
   virtual int64_t nowMillis() const = 0;
 };
 
-class SystemClock final : public Clock {
+class SystemServiceClock final : public ServiceClock {
  public:
   int64_t nowMillis() const override {
     using namespace std::chrono;
@@ -24,9 +24,9 @@ class SystemClock final : public Clock {
 };
 
 // A clock that moves only when told; safe to read from several threads.
-class ManualClock final : public Clock {
+class ManualServiceClock final : public ServiceClock {
  public:
-  explicit ManualClock(int64_t startMillis = 1'700'000'000'000) : now_(startMillis) {}
+  explicit ManualServiceClock(int64_t startMillis = 1'700'000'000'000) : now_(startMillis) {}
   int64_t nowMillis() const override { return now_.load(); }
   void advanceMillis(int64_t ms) { now_ += ms; }
   void setMillis(int64_t ms) { now_ = ms; }

@@ -1,0 +1,30 @@
+// tumbledash-sim: runs whole matches on several simulated devices in one process over the in-process room
+// service, compares every device's board, turn and finishing order after every frame, and prints one line
+// per match and the summary. Exits non-zero when a match diverged or hung. Options: see match/sim/sim_run.h.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "match/sim/sim_run.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf(
+        "usage: tumbledash-sim [--mode classic|master|quick|all] [--seats 2..4|mix] [--humans H|mix]\n"
+        "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n");
+    return 0;
+  }
+  std::string error;
+  auto options = td::sim::parseRunOptions(args, &error);
+  if (!options) {
+    std::fprintf(stderr, "tumbledash-sim: %s\n", error.c_str());
+    return 2;
+  }
+  auto summary = td::sim::runAll(*options, [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  });
+  std::printf("%s\n", summary.line().c_str());
+  return summary.diverged == 0 && summary.hung == 0 ? 0 : 1;
+}

@@ -1,0 +1,51 @@
+#include "match/sim/auto_player.h"
+
+#include <vector>
+
+#include "core/game_manager.h"
+#include "core/player_object.h"
+#include "platform/engine/app.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+namespace {
+
+Button* tappable(const Ref<SceneObject>& o) {
+  if (!o || !o->activeInHierarchy()) return nullptr;
+  Button* b = o->GetComponent<Button>();
+  return b && b->interactable ? b : nullptr;
+}
+
+}  // namespace
+
+void AutoPlayer::Update() {
+  GameManager& gm = GameManager::Instance();
+  const int me = gm.myPlayerIndex;
+  if (me < 0 || me >= static_cast<int>(gm.playerObjects.size()) || gm.currentPlayer != gm.playerObjects[me]) {
+    target_ = Target::None;
+    return;
+  }
+  const PlayerObject& seat = *gm.playerObjects[me];
+  Button* die = tappable(seat.dice);
+  std::vector<Button*> pawns;
+  for (auto& p : seat.pawns)
+    if (Button* b = tappable(p)) pawns.push_back(b);
+  const Target now = die ? Target::Die : (!pawns.empty() ? Target::Pawn : Target::None);
+  const double t = app().time();
+  if (now != target_) {
+    target_ = now;
+    if (now != Target::None) {
+      idle_ = random_.value() < idleChance_;
+      if (idle_) ++idles_;
+      readyAt_ = t + random_.Range(0.2f, 1.5f);
+    }
+  }
+  if (target_ == Target::None || idle_ || t < readyAt_) return;
+  if (target_ == Target::Die) die->Click();
+  else pawns[random_.Range(0, static_cast<int>(pawns.size()))]->Click();
+  ++taps_;
+  target_ = Target::None;
+}
+
+}  // namespace td

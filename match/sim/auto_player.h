@@ -1,0 +1,33 @@
+// AutoPlayer: plays the local seat of a simulated device the way a person does — through the buttons. When
+// the local die becomes tappable it taps it after a reaction time; when pawns are marked it taps one of them.
+// Now and then it does nothing and lets the turn timer run out. Its choices come from its own generator
+// (seeded per device), never from the App's Random.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/random.h"
+
+namespace td {
+
+class Button;
+
+class AutoPlayer : public Component {
+ public:
+  explicit AutoPlayer(uint64_t seed, float idleChance = 0.03f) : random_(seed), idleChance_(idleChance) {}
+
+  void Update() override;
+
+  int taps() const { return taps_; }
+  int idles() const { return idles_; }
+
+ private:
+  enum class Target { None, Die, Pawn };
+  Random random_;
+  float idleChance_;
+  Target target_ = Target::None;
+  bool idle_ = false;
+  double readyAt_ = 0;
+  int taps_ = 0, idles_ = 0;
+};
+
+}  // namespace td

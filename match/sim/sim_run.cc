@@ -1,0 +1,85 @@
+#include "match/sim/sim_run.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace td::sim {
+
+namespace {
+
+template <class T>
+bool number(const std::string& text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string RunSummary::line() const {
+  return fmt::format("matches: {}, finished: {}, diverged: {}, hung: {}", matches, finished, diverged, hung);
+}
+
+std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string* error) {
+  RunOptions o;
+  auto fail = [&](std::string why) -> std::optional<RunOptions> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return fail("missing value after " + a);
+    const std::string& v = args[++i];
+    if (a == "--mode") {
+      if (v == "classic") o.modes = {MyGameMode::Classic};
+      else if (v == "master") o.modes = {MyGameMode::Master};
+      else if (v == "quick") o.modes = {MyGameMode::Quick};
+      else if (v != "all") return fail("--mode takes classic, master, quick or all");
+    } else if (a == "--seats") {
+      if (v != "mix" && (!number(v, o.seats) || o.seats < 2 || o.seats > 4)) return fail("--seats takes 2, 3, 4 or mix");
+    } else if (a == "--humans") {
+      if (v != "mix" && (!number(v, o.humans) || o.humans < 0 || o.humans > 4)) return fail("--humans takes 0..4 or mix");
+    } else if (a == "--seed") {
+      if (!number(v, o.seed)) return fail("--seed takes a number");
+    } else if (a == "--matches") {
+      if (!number(v, o.matches) || o.matches < 1) return fail("--matches takes a positive number");
+    } else if (a == "--latency-ms") {
+      if (!number(v, o.latencyMs) || o.latencyMs < 0 || o.latencyMs > 10000) return fail("--latency-ms takes 0..10000");
+    } else if (a == "--jitter-ms") {
+      if (!number(v, o.jitterMs) || o.jitterMs < 0 || o.jitterMs > 10000) return fail("--jitter-ms takes 0..10000");
+    } else {
+      return fail("unknown option " + a);
+    }
+  }
+  if (o.seats != 0 && o.humans > o.seats) return fail("--humans cannot exceed --seats");
+  return o;
+}
+
+MatchSpec matchSpec(const RunOptions& options, int i) {
+  MatchSpec s;
+  const int modes = static_cast<int>(options.modes.size());
+  s.mode = options.modes[i % modes];
+  s.seed = options.seed + static_cast<uint64_t>(i / modes);
+  s.seats = options.seats != 0 ? options.seats : 2 + static_cast<int>(s.seed % 3);
+  s.humans = options.humans >= 0 ? std::min(options.humans, s.seats) : static_cast<int>((s.seed / 3) % (s.seats + 1));
+  s.latencySeconds = options.latencyMs / 1000.0;
+  s.jitterSeconds = options.jitterMs / 1000.0;
+  return s;
+}
+
+RunSummary runAll(const RunOptions& options, const std::function<void(const std::string&)>& onMatch) {
+  RunSummary sum;
+  SimServices services;
+  for (int i = 0; i < options.matches; ++i) {
+    const MatchSpec spec = matchSpec(options, i);
+    const MatchOutcome o = runMatch(services, spec);
+    ++sum.matches;
+    sum.finished += o.finished && !o.diverged;
+    sum.diverged += o.diverged;
+    sum.hung += o.hung;
+    if (onMatch) onMatch(describeMatch(i + 1, spec, o));
+  }
+  return sum;
+}
+
+}  // namespace td::sim

@@ -1,0 +1,42 @@
+// A run of the simulator: the options of the command line, the matches they stand for, and the summary.
+//   --mode classic|master|quick|all   (all: the matches cycle through the three modes)   [all]
+//   --seats 2..4 | mix                (mix: 2, 3 or 4 by the match's seed)              [mix]
+//   --humans 0..seats | mix           (mix: 0 up to the seats, by the match's seed)     [mix]
+//   --seed S          first seed; match i uses seed S + i / (number of modes)           [1]
+//   --matches K                                                                          [1]
+//   --latency-ms X, --jitter-ms Y     of the in-process room service                     [0, 0]
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/sim/match_sim.h"
+
+namespace td::sim {
+
+struct RunOptions {
+  std::vector<MyGameMode> modes = {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick};
+  int seats = 0;   // 0: mix
+  int humans = -1; // -1: mix
+  uint64_t seed = 1;
+  int matches = 1;
+  double latencyMs = 0, jitterMs = 0;
+};
+
+struct RunSummary {
+  int matches = 0, finished = 0, diverged = 0, hung = 0;
+  std::string line() const;  // "matches: K, finished: F, diverged: D, hung: H"
+};
+
+// Parses the arguments (without the program name); on a bad argument returns nullopt and says why.
+std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string* error);
+
+// The spec of match i of the run.
+MatchSpec matchSpec(const RunOptions& options, int i);
+
+// Runs every match, calling `onMatch` with each line as it is done.
+RunSummary runAll(const RunOptions& options, const std::function<void(const std::string&)>& onMatch);
+
+}  // namespace td::sim

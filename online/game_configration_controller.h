@@ -1,0 +1,54 @@
+// GameConfigrationController: the screen on which a player picks the rule mode and the stake before a
+// match; the table kind (two seats, four seats, private room) was set by the menu button that opened it.
+// Its play button starts the public search, creates a private room, or goes on into a private room
+// entered by its code.
+//
+// Opening the screen (OnEnable) always starts at the smallest stake and Classic; closing it (OnDisable)
+// puts the toggles and the stake back. The stake steps through StaticStrings::bidValues with the minus
+// and plus buttons, its label always taken from bidValuesStrings.
+//
+// Scene data: the labels and buttons below; Toggles[i] selects modes[i] (three toggles, toggle 0 Classic).
+#pragma once
+
+#include <vector>
+
+#include "core/game_enums.h"
+#include "platform/engine/component.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+class GameConfigrationController : public Component {
+ public:
+  Ref<Text> TitleText, bidText;
+  Ref<Button> MinusButton, PlusButton;
+  Ref<SceneObject> privateRoomJoin;  // opens the join-by-code dialog; private rooms only
+  std::vector<Ref<Toggle>> Toggles;
+  std::vector<MyGameMode> modes = {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick};
+  int currentBidIndex = 0;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void UpdateBid(bool changeStake);
+  void IncreaseBid();
+  void DecreaseBid();
+  void ChangeGameMode(bool active, MyGameMode mode);
+  // The private room's create button: the player creates rather than joins.
+  void setCreatedProvateRoom();
+  // The play button (also the join-by-code dialog's last step).
+  void startGame();
+  void HideThisScreen();
+
+ private:
+  void keepOneToggleOn(size_t changed, bool on);
+  std::vector<int> toggleHandlers_;  // handler ids, one per toggle
+};
+
+// Shows the shared not-enough-coins dialog (GameManager::dialog) when the local player holds fewer coins
+// than `stake`; returns whether the coins suffice.
+bool coinsCoverStake(int stake);
+
+}  // namespace td

@@ -1,0 +1,41 @@
+#include "online/selected_tablu_button_clicked.h"
+
+#include <fmt/format.h>
+
+#include "core/game_manager.h"
+#include "online/game_configration_controller.h"
+#include "online/offline_match.h"
+#include "online/room_matchmaker.h"
+#include "platform/engine/app.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+void SelectedTabluButtonClicked::Start() {
+  app().log().info("start");
+  if (auto* button = GetComponent<Button>()) {
+    button->onClick.RemoveAllListeners();
+    button->onClick.AddListener([this] { startGame(); });
+  }
+}
+
+void SelectedTabluButtonClicked::startGame() {
+  GameManager& gm = GameManager::Instance();
+  gm.GameScene = "GameScene";
+  gm.requiredPlayers = tableNumber;
+  // The table's seat count decides the kind of table searched for; the match key carries it.
+  gm.type = tableNumber >= 4 ? MyGameType::FourPlayer : MyGameType::TwoPlayer;
+  app().log().info(fmt::format("Fee: {}  Coins: {}", fee, gm.myPlayerData.GetCoins()));
+  if (!coinsCoverStake(fee)) return;
+  if (gm.offlineMode) {
+    gm.payoutCoins = fee;
+    startOfflineMatch(tableNumber, fee);
+    return;
+  }
+  gm.tableNumber = tableNumber;
+  gm.payoutCoins = fee;
+  if (RoomMatchmaker* m = RoomMatchmaker::current()) m->startRandomGame();
+  else app().log().error("No session: the search cannot start");
+}
+
+}  // namespace td

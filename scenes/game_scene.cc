@@ -1,0 +1,99 @@
+#include "scenes/game_scene.h"
+
+#include "board/board_builder.h"
+#include "board/game_dice_controller.h"
+#include "board/ludo_game_controller.h"
+#include "board/ludo_pawn_controller.h"
+#include "match/game_gui_controller.h"
+#include "match/match_hud.h"
+#include "platform/engine/app.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+namespace {
+
+constexpr const char* kRootName = "GameScene";
+
+template <class T>
+T* componentOf(SceneObject& o) {
+  return o.GetComponent<T>();
+}
+
+LudoGameController* boardOf(App& app) {
+  SceneObject* o = app.scenes().FindIncludingInactive("GameSpecific");
+  return o ? o->GetComponent<LudoGameController>() : nullptr;
+}
+
+}  // namespace
+
+void buildGameScene(App& app) {
+  SceneObject& root = app.scenes().CreateRoot(kRootName);
+  SceneObject& background = root.AddChild("Background");
+  background.rect().size = {kCanvasWidth, kCanvasHeight};
+  background.AddComponent<Image>(namedPicture("game_background"));
+
+  // The board listens to no room event itself: the turn manager releases throws and moves in turn order.
+  BoardOptions options;
+  options.listenToRoomEvents = false;
+  BoardObjects board = buildBoard(root, options);
+
+  MatchHudParts parts;
+  for (int pos = 0; pos < 4; ++pos) {
+    parts.dice[pos] = board.dice[pos];
+    for (SceneObject* pawn : board.pawns[pos]) parts.pawns[pos].objectsArray.emplace_back(pawn);
+    for (SceneObject* top : board.pawnTops[pos]) parts.pawnColors[pos].objectsArray.emplace_back(top);
+    for (SceneObject* top : board.pawnTopsMultiple[pos]) parts.pawnMultiples[pos].objectsArray.emplace_back(top);
+    parts.diceBackgrounds[pos] = board.diceBackgrounds[pos];
+    parts.homeLocks[pos] = board.homeLocks[pos];
+  }
+  parts.board = board.picture;
+  MatchHud hud = buildMatchHud(root, parts);
+  board.controller->GameGui = hud.root;
+
+  LudoGameController* controller = board.controller;
+  Ref<LudoGameController> keep(controller);
+  BoardLink& link = hud.gui->board;
+  link.setPawnPlayerIndex = [](SceneObject& pawn, int i) {
+    if (auto* p = componentOf<LudoPawnController>(pawn)) p->setPlayerIndex(i);
+  };
+  link.removePawn = [](SceneObject& pawn) {
+    if (auto* p = componentOf<LudoPawnController>(pawn)) p->GoToInitPosition(false, true);
+  };
+  link.diceShadow = [](SceneObject& dice, bool covered) {
+    if (auto* d = componentOf<GameDiceController>(dice)) {
+      if (covered) d->EnableDiceShadow();
+      else d->DisableDiceShadow();
+    }
+  };
+  link.applyRemoteEvent = [keep](uint8_t code, const EventContent& content) {
+    if (LudoGameController* c = keep.get()) c->applyRemoteEvent(code, content);
+  };
+  link.busy = [keep] {
+    LudoGameController* c = keep.get();
+    return c && c->busy();
+  };
+}
+
+void registerGameScene() {
+  if (!SceneManager::hasBuilder(kGameSceneName)) SceneManager::registerBuilder(kGameSceneName, &buildGameScene);
+}
+
+GameGUIController* findGameGui(App& app) {
+  SceneObject* o = app.scenes().FindIncludingInactive("GameGUI");
+  return o ? o->GetComponent<GameGUIController>() : nullptr;
+}
+
+std::string gameBoardText(App& app) {
+  LudoGameController* c = boardOf(app);
+  if (!c) return {};
+  App::Scope scope(app);
+  return c->snapshot().text();
+}
+
+bool gameBoardBusy(App& app) {
+  LudoGameController* c = boardOf(app);
+  return c && c->busy();
+}
+
+}  // namespace td

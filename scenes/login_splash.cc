@@ -1,0 +1,210 @@
+#include "scenes/login_splash.h"
+
+#include <string>
+
+#include "core/static_game_variables_controller.h"
+#include "online/connection_lost_controller.h"
+#include "online/playfab_manager.h"
+#include "online/reconnect_window_controller.h"
+#include "platform/engine/app.h"
+#include "platform/engine/picture.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+namespace {
+
+constexpr int kAvatarCount = 16;
+const Color kPanelColor = Color::rgb(0x1d2a4a, 0.96f);
+const Color kErrorColor = Color::rgb(0xff5a5a);
+
+SceneObject& place(SceneObject& object, Vec2 position, Vec2 size) {
+  object.rect().anchoredPosition = position;
+  object.rect().size = size;
+  return object;
+}
+
+Text& label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 position, float fontSize,
+            Vec2 size = {600, 60}) {
+  SceneObject& object = place(parent.AddChild(name), position, size);
+  return object.AddComponent<Text>(text, fontSize);
+}
+
+Button& button(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
+               const std::string& picture = "button", Vec2 size = {520, 96}) {
+  SceneObject& object = place(parent.AddChild(name), position, size);
+  object.AddComponent<Image>(namedPicture(picture)).cornerRadius = 24;
+  Button& b = object.AddComponent<Button>();
+  place(object.AddChild("Text"), {0, 0}, size).AddComponent<Text>(caption, 36);
+  return b;
+}
+
+InputField& field(SceneObject& parent, const std::string& name, const std::string& placeholder, Vec2 position,
+                  ContentType type) {
+  SceneObject& object = place(parent.AddChild(name), position, {560, 84});
+  object.AddComponent<Image>(namedPicture("input_field")).cornerRadius = 12;
+  InputField& f = object.AddComponent<InputField>();
+  f.placeholder = placeholder;
+  f.contentType = type;
+  return f;
+}
+
+// A hidden error or information line under a form.
+Text& notice(SceneObject& parent, const std::string& name, const std::string& text, Vec2 position) {
+  Text& t = label(parent, name, text, position, 28);
+  t.color = kErrorColor;
+  t.gameObject().SetActive(false);
+  return t;
+}
+
+SceneObject& dialog(SceneManager& scenes, const std::string& name, const std::string& title, float height) {
+  SceneObject& root = place(scenes.CreateRoot(name), {0, 0}, {640, height});
+  Image& panel = root.AddComponent<Image>(namedPicture("panel"), kPanelColor);
+  panel.cornerRadius = 32;
+  label(root, "Title", title, {0, height / 2 - 70}, 44).bold = true;
+  return root;
+}
+
+// The surviving object `name`, if it exists and is not on its way out.
+SceneObject* surviving(App& app, const char* name) { return app.scenes().FindIncludingInactive(name); }
+
+void buildPictureTables(App& app) {
+  if (surviving(app, StaticGameVariablesController::kObjectName)) return;
+  auto& statics = app.scenes().CreateRoot(StaticGameVariablesController::kObjectName)
+                      .AddComponent<StaticGameVariablesController>();
+  for (int i = 0; i < kAvatarCount; ++i) statics.avatars.push_back(namedPicture("avatar_" + std::to_string(i)));
+  for (int i = 0; i < statics.emojiPerPack * statics.packsCount; ++i)
+    statics.emoji.push_back(namedPicture("emoji_" + std::to_string(i)));
+}
+
+void buildConnectionLostDialog(App& app) {
+  if (surviving(app, ConnectionLostController::kObjectName)) return;
+  SceneObject& root = place(app.scenes().CreateRoot(ConnectionLostController::kObjectName), {0, 0},
+                            {kCanvasWidth, kCanvasHeight});
+  auto& controller = root.AddComponent<ConnectionLostController>();
+  SceneObject& canvas = place(root.AddChild("Canvas"), {0, 0}, {kCanvasWidth, kCanvasHeight});
+  canvas.AddComponent<Image>(namedPicture("panel"), Color::rgb(0x000000, 0.7f));
+  SceneObject& box = place(canvas.AddChild("Box"), {0, 0}, {620, 460});
+  box.AddComponent<Image>(namedPicture("panel"), kPanelColor).cornerRadius = 32;
+  label(box, "Title", "Connection lost", {0, 160}, 44).bold = true;
+  label(box, "Message", "Check your internet connection and start the game again.", {0, 40}, 30, {560, 140});
+  Ref<ConnectionLostController> self(&controller);
+  button(box, "CloseAppButton", "Close", {0, -150}).onClick.AddListener([self] {
+    if (self) self->closeApp();
+  });
+  canvas.SetActive(false);
+  controller.canvas = &canvas;
+}
+
+void buildReconnectingWindow(App& app) {
+  if (surviving(app, ReconnectWindowController::kObjectName)) return;
+  SceneObject& root = place(app.scenes().CreateRoot(ReconnectWindowController::kObjectName), {0, 0},
+                            {kCanvasWidth, kCanvasHeight});
+  auto& controller = root.AddComponent<ReconnectWindowController>();
+  SceneObject& window = place(root.AddChild("Window"), {0, 0}, {560, 220});
+  window.AddComponent<Image>(namedPicture("panel"), kPanelColor).cornerRadius = 32;
+  label(window, "Message", "Reconnecting...", {0, 0}, 36);
+  window.SetActive(false);
+  controller.window = &window;
+}
+
+}  // namespace
+
+void buildLoginSplash(App& app) {
+  SceneManager& scenes = app.scenes();
+  buildPictureTables(app);
+
+  place(scenes.CreateRoot("Background"), {0, 0}, {kCanvasWidth, kCanvasHeight})
+      .AddComponent<Image>(namedPicture("login_background"));
+  SceneObject& title = place(scenes.CreateRoot("GameTitle"), {0, 380}, {620, 200});
+  title.AddComponent<Image>(namedPicture("logo"));
+  label(title, "Text", "Tumbledash", {0, 0}, 72).bold = true;
+
+  // --- the choice of sign-in ways
+  SceneObject& signIn = place(scenes.CreateRoot("LoginCanvas"), {0, -220}, {640, 480});
+  button(signIn, "FbLoginButton", "Sign in with social network", {0, 140}, "button_social");
+  button(signIn, "GuestLoginButton", "Play as guest", {0, 0}, "button_guest");
+  button(signIn, "EmailLoginButton", "Sign in with e-mail", {0, -140}, "button");
+
+  // --- e-mail login
+  SceneObject& login = dialog(scenes, "IdLoginDialog", "Sign in", 760);
+  InputField& loginEmail = field(login, "EmailField", "E-mail", {0, 200}, ContentType::Email);
+  InputField& loginPassword = field(login, "PasswordField", "Password", {0, 90}, ContentType::Password);
+  Text& loginInvalid = notice(login, "InvalidEmailOrPassword", "Invalid e-mail or password", {0, 10});
+  Button& loginButton = button(login, "LoginButton", "Sign in", {0, -80});
+  button(login, "RegisterButton", "Create account", {0, -190}, "button_secondary");
+  button(login, "ForgotPasswordButton", "Forgot password?", {0, -290}, "button_link", {420, 64});
+  button(login, "CloseButton", "X", {270, 330}, "button_close", {72, 72});
+  login.SetActive(false);
+
+  // --- registration
+  SceneObject& reg = dialog(scenes, "IdRegisterDialog", "Create account", 820);
+  InputField& regEmail = field(reg, "EmailField", "E-mail", {0, 230}, ContentType::Email);
+  InputField& regPassword = field(reg, "PasswordField", "Password (6 characters or more)", {0, 120}, ContentType::Password);
+  InputField& regNickname = field(reg, "NicknameField", "Nick name", {0, 10}, ContentType::Standard);
+  Text& regInvalid = notice(reg, "InvalidInput", "Invalid input specified", {0, -80});
+  Button& registerButton = button(reg, "RegisterButton", "Create account", {0, -190});
+  button(reg, "CloseButton", "X", {270, 360}, "button_close", {72, 72});
+  reg.SetActive(false);
+
+  // --- password reset
+  SceneObject& reset = dialog(scenes, "ForgetPasswordDialog", "Reset password", 560);
+  InputField& resetEmail = field(reset, "EmailField", "E-mail", {0, 80}, ContentType::Email);
+  Text& resetInfo = notice(reset, "InformationText", "", {0, -10});
+  resetInfo.color = Color{1, 1, 1, 1};
+  Button& sendButton = button(reset, "SendButton", "Send", {0, -120});
+  button(reset, "CloseButton", "X", {270, 230}, "button_close", {72, 72});
+  reset.SetActive(false);
+
+  // --- loading screen and the small menu panel
+  SceneObject& splash = place(scenes.CreateRoot("SplashCanvas"), {0, -260}, {kCanvasWidth, 400});
+  label(splash, "LoadingText", "Loading...", {0, 0}, 40);
+  place(splash.AddChild("Spinner"), {0, -120}, {96, 96}).AddComponent<Image>(namedPicture("spinner"));
+  splash.SetActive(false);
+  SceneObject& menu = place(scenes.CreateRoot("MenuCanvas"), {0, 0}, {kCanvasWidth, kCanvasHeight});
+  Text& playerName = label(menu, "PlayerName", "", {0, 420}, 40);
+  Image& playerAvatar = place(menu.AddChild("PlayerAvatar"), {0, 560}, {160, 160}).AddComponent<Image>();
+  menu.SetActive(false);
+
+  buildConnectionLostDialog(app);
+  buildReconnectingWindow(app);
+
+  // --- the session manager, bound to this screen's objects
+  SceneObject* managerObject = surviving(app, PlayFabManager::kObjectName);
+  if (!managerObject) managerObject = &scenes.CreateRoot(PlayFabManager::kObjectName);
+  PlayFabManager* manager = managerObject->GetComponent<PlayFabManager>();
+  if (!manager) manager = &managerObject->AddComponent<PlayFabManager>();
+  manager->loginEmail = &loginEmail;
+  manager->loginPassword = &loginPassword;
+  manager->loginInvalidEmailorPassword = &loginInvalid;
+  manager->loginCanvas = &login;
+  manager->regiterEmail = &regEmail;
+  manager->registerPassword = &regPassword;
+  manager->registerNickname = &regNickname;
+  manager->registerInvalidInput = &regInvalid;
+  manager->registerCanvas = &reg;
+  manager->resetPasswordEmail = &resetEmail;
+  manager->resetPasswordInformationText = &resetInfo;
+  manager->signInCanvas = &signIn;
+  manager->splashCanvas = &splash;
+  manager->menuCanvas = &menu;
+  manager->playerName = &playerName;
+  manager->playerAvatar = &playerAvatar;
+
+  Ref<PlayFabManager> session(manager);
+  loginButton.onClick.AddListener([session] {
+    if (session) session->LoginWithEmailAccount();
+  });
+  registerButton.onClick.AddListener([session] {
+    if (session) session->RegisterNewAccountWithID();
+  });
+  sendButton.onClick.AddListener([session] {
+    if (session) session->resetPassword();
+  });
+}
+
+void registerLoginSplashScene() { SceneManager::registerBuilder(kLoginSplashScene, &buildLoginSplash); }
+
+}  // namespace td

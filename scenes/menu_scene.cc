@@ -1,0 +1,380 @@
+#include "scenes/menu_scene.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "core/game_manager.h"
+#include "menu/init_menu_script.h"
+#include "menu/window_transition_controller.h"
+#include "online/control_avatars.h"
+#include "online/enter_private_code_dialog_controller.h"
+#include "online/game_configration_controller.h"
+#include "online/selected_tablu_button_clicked.h"
+#include "online/set_my_data.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/app.h"
+#include "platform/engine/audio_source.h"
+#include "platform/engine/picture.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/widgets.h"
+
+namespace td {
+
+namespace {
+
+const Color kPanelColor = Color::rgb(0x1d2a4a, 0.96f);
+const Color kBackdropColor = Color::rgb(0x000000, 0.6f);
+const Color kHintColor = Color::rgb(0xffc04a);
+const Vec2 kFullScreen{kCanvasWidth, kCanvasHeight};
+const char* const kModeNames[] = {"Classic", "Master", "Quick"};
+
+SceneObject& place(SceneObject& object, Vec2 position, Vec2 size) {
+  object.rect().anchoredPosition = position;
+  object.rect().size = size;
+  return object;
+}
+
+SceneObject& child(SceneObject& parent, const std::string& name, Vec2 position, Vec2 size) {
+  return place(parent.AddChild(name), position, size);
+}
+
+Text& label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 position, float fontSize,
+            Vec2 size = {600, 60}) {
+  return child(parent, name, position, size).AddComponent<Text>(text, fontSize);
+}
+
+Image& picture(SceneObject& object, const std::string& art, Color tint = {}) {
+  return object.AddComponent<Image>(namedPicture(art), tint);
+}
+
+// A button with a caption; `onClick` is its handler.
+Button& button(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
+               std::function<void()> onClick, Vec2 size = {480, 104}, const std::string& art = "button") {
+  SceneObject& object = child(parent, name, position, size);
+  picture(object, art).cornerRadius = 24;
+  Button& b = object.AddComponent<Button>();
+  label(object, "Text", caption, {0, 0}, 36, size);
+  if (onClick) b.onClick.AddListener(std::move(onClick));
+  return b;
+}
+
+// A toggle with a caption; a tap flips it.
+Toggle& toggle(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position) {
+  SceneObject& object = child(parent, name, position, {190, 80});
+  picture(object, "toggle").cornerRadius = 16;
+  Toggle& t = object.AddComponent<Toggle>();
+  label(object, "Text", caption, {0, 0}, 30, {190, 80});
+  return t;
+}
+
+// A full-screen root whose backdrop catches the taps meant for what lies below, holding a centred panel.
+SceneObject& window(App& app, const std::string& name, Vec2 panelSize, SceneObject** panelOut) {
+  SceneObject& root = place(app.scenes().CreateRoot(name), {0, 0}, kFullScreen);
+  picture(root, "panel", kBackdropColor);
+  SceneObject& panel = child(root, "Panel", {0, 0}, panelSize);
+  picture(panel, "panel", kPanelColor).cornerRadius = 32;
+  *panelOut = &panel;
+  return root;
+}
+
+// A small dialog with a message and an OK button that closes it.
+SceneObject& messageDialog(App& app, const std::string& name, const std::string& message) {
+  SceneObject& root = place(app.scenes().CreateRoot(name), {0, 0}, {620, 380});
+  picture(root, "panel", kPanelColor).cornerRadius = 32;
+  label(root, "Message", message, {0, 60}, 34, {560, 160});
+  SceneObject* self = &root;
+  button(root, "OkButton", "OK", {0, -110}, [self] { self->SetActive(false); }, {300, 96});
+  root.SetActive(false);
+  return root;
+}
+
+// ------------------------------------------------------------------ main menu
+
+struct MainMenu {
+  SceneObject* canvas = nullptr;
+  SceneObject* title = nullptr;
+  Text* playerName = nullptr;
+  Text* coins = nullptr;
+  Image* avatar = nullptr;
+  SceneObject* fourPlayerButton = nullptr;
+};
+
+MainMenu buildMainMenu(App& app, InitMenuScript*& menu) {
+  MainMenu m;
+  SceneObject& canvas = place(app.scenes().CreateRoot("MenuCanvas"), {0, 0}, kFullScreen);
+  picture(canvas, "menu_background");
+  m.canvas = &canvas;
+  m.avatar = &picture(child(canvas, "PlayerAvatar", {-270, 560}, {120, 120}), "avatar_0");
+  m.playerName = &label(canvas, "PlayerName", "", {-40, 560}, 34, {300, 60});
+  m.playerName->alignment = TextAlign::Left;
+  SceneObject& coinsTab = child(canvas, "CoinsTab", {240, 560}, {200, 70});
+  picture(coinsTab, "coins_tab").cornerRadius = 35;
+  picture(child(coinsTab, "CoinIcon", {-70, 0}, {50, 50}), "coin");
+  m.coins = &label(coinsTab, "CoinsText", "0", {20, 0}, 30, {140, 60});
+
+  // The handlers reach the controller made last, through the pointer filled in below.
+  InitMenuScript** script = &menu;
+  auto on = [script](auto action) { return [script, action] { action(**script); }; };
+  button(canvas, "TwoPlayersButton", "Two Players", {0, 100}, on([](InitMenuScript& s) { s.ShowGameConfiguration(0); }));
+  m.fourPlayerButton = &button(canvas, "FourPlayersButton", "Four Players", {0, -40},
+                               on([](InitMenuScript& s) { s.ShowGameConfiguration(1); }))
+                            .gameObject();
+  button(canvas, "PrivateRoomButton", "Private Room", {0, -180}, on([](InitMenuScript& s) { s.ShowGameConfiguration(2); }));
+  button(canvas, "PlayOfflineButton", "Play Offline", {0, -320}, on([](InitMenuScript& s) { s.playOffline(); }));
+  button(canvas, "JoinByCodeButton", "Join by Code", {0, -460}, on([](InitMenuScript& s) { s.showEnterCodeDialog(); }));
+
+  SceneObject& title = place(app.scenes().CreateRoot("GameTitle"), {0, 330}, {600, 200});
+  picture(title, "title");
+  label(title, "Text", "Tumbledash", {0, 0}, 72, {600, 200}).bold = true;
+  m.title = &title;
+  return m;
+}
+
+// ------------------------------------------------------------------ table list
+
+SceneObject& buildTableList(App& app, InitMenuScript*& menu, std::vector<Ref<Toggle>>& modeToggles) {
+  SceneObject& canvas = place(app.scenes().CreateRoot("TablesCanvas"), {0, 0}, kFullScreen);
+  picture(canvas, "menu_background");
+  canvas.AddComponent<WindowTransitionController>();
+  label(canvas, "Title", "Choose a table", {0, 540}, 48).bold = true;
+  InitMenuScript** script = &menu;
+
+  SceneObject& modes = child(canvas, "ModeToggles", {0, 420}, {640, 90});
+  for (int i = 0; i < 3; ++i) {
+    Toggle& t = toggle(modes, kModeNames[i], kModeNames[i], {-210.0f + 210.0f * i, 0});
+    t.SetIsOnWithoutNotify(i == 0);
+    t.onValueChanged.AddListener([script, i](bool on) { (*script)->tableModeChanged(i, on); });
+    modeToggles.emplace_back(&t);
+  }
+  label(canvas, "TwoSeatsLabel", "2 Players", {-170, 320}, 34, {300, 60});
+  label(canvas, "FourSeatsLabel", "4 Players", {170, 320}, 34, {300, 60});
+  int row = 0;
+  for (int stake : kTableListStakes) {
+    for (int seats : {2, 4}) {
+      const float x = seats == 2 ? -170.0f : 170.0f;
+      Button& b = button(canvas, fmt::format("Table{}_{}", seats, stake), fmt::format("Stake {}", stake),
+                         {x, 220.0f - 150.0f * row}, nullptr, {300, 120});
+      auto& table = b.gameObject().AddComponent<SelectedTabluButtonClicked>();
+      table.tableNumber = seats;
+      table.fee = stake;
+    }
+    ++row;
+  }
+  button(canvas, "BackButton", "Back", {0, -520}, [script] { (*script)->backToMenuFromTableSelect(); }, {300, 96});
+  canvas.SetActive(false);
+  return canvas;
+}
+
+// ------------------------------------------------------------------ configuration screen
+
+SceneObject& buildConfiguration(App& app) {
+  SceneObject* panel = nullptr;
+  SceneObject& root = window(app, "GameConfiguration", {640, 960}, &panel);
+  root.AddComponent<WindowTransitionController>();
+  auto& config = root.AddComponent<GameConfigrationController>();
+  config.TitleText = &label(*panel, "TitleText", "Two Players", {0, 400}, 48);
+  config.TitleText->bold = true;
+  SceneObject& modes = child(*panel, "ModeToggles", {0, 250}, {640, 90});
+  for (int i = 0; i < 3; ++i) config.Toggles.emplace_back(&toggle(modes, kModeNames[i], kModeNames[i], {-200.0f + 200.0f * i, 0}));
+  label(*panel, "StakeLabel", "Stake", {0, 130}, 32);
+  config.MinusButton = &button(*panel, "MinusButton", "-", {-200, 40}, [c = &config] { c->DecreaseBid(); }, {110, 110});
+  config.bidText = &label(*panel, "BidText", "500", {0, 40}, 48, {240, 110});
+  config.PlusButton = &button(*panel, "PlusButton", "+", {200, 40}, [c = &config] { c->IncreaseBid(); }, {110, 110});
+  button(*panel, "PlayButton", "Play", {0, -130}, [c = &config] {
+    // For a private room the play button creates the room; joining goes through the code dialog.
+    if (GameManager::Instance().type == MyGameType::Private) c->setCreatedProvateRoom();
+    c->startGame();
+  });
+  config.privateRoomJoin = &button(*panel, "PrivateRoomJoin", "Join by Code", {0, -270}, nullptr).gameObject();
+  SceneObject* self = &root;
+  button(*panel, "CloseButton", "X", {260, 420}, [self] {
+    if (auto* w = self->GetComponent<WindowTransitionController>()) w->HideScreen();
+  }, {80, 80});
+  root.SetActive(false);
+  return root;
+}
+
+// ------------------------------------------------------------------ join-by-code dialog
+
+SceneObject& buildCodeDialog(App& app, SceneObject& configuration) {
+  SceneObject* panel = nullptr;
+  SceneObject& root = window(app, "EnterPrivateCodeDialog", {620, 560}, &panel);
+  label(*panel, "Title", "Enter the room code", {0, 200}, 40).bold = true;
+  SceneObject& fieldObject = child(*panel, "CodeField", {0, 80}, {440, 96});
+  picture(fieldObject, "input_field").cornerRadius = 12;
+  InputField& field = fieldObject.AddComponent<InputField>();
+  field.placeholder = "8 digits";
+  Text& hint = label(*panel, "ConfirmationText", "The code has 8 digits", {0, -10}, 28);
+  hint.color = kHintColor;
+  hint.gameObject().SetActive(false);
+  Button& join = button(*panel, "JoinButton", "Join", {0, -120}, nullptr, {300, 100});
+
+  auto& controller = root.AddComponent<EnterPrivateCodeDialogController>();
+  controller.inputField = &field;
+  controller.confirmationText = &hint.gameObject();
+  controller.joinButton = &join;
+  controller.GameConfiguration = &configuration;
+  button(*panel, "CloseButton", "X", {250, 220}, [c = &controller] { c->closeDialog(); }, {80, 80});
+
+  SceneObject& failed = child(root, "NoRoomDialog", {0, 0}, {560, 340});
+  picture(failed, "panel", kPanelColor).cornerRadius = 32;
+  label(failed, "Message", "No room has this code", {0, 60}, 34);
+  SceneObject* failedPtr = &failed;
+  button(failed, "OkButton", "OK", {0, -90}, [failedPtr] { failedPtr->SetActive(false); }, {260, 90});
+  failed.SetActive(false);
+  controller.failedDialog = &failed;
+  root.SetActive(false);
+  return root;
+}
+
+// ------------------------------------------------------------------ matchmaking screen
+
+// Places of the three opponent slots: slot 0 opposite the player, 1 and 2 at the sides.
+const Vec2 kOpponentPlaces[ControlAvatars::kSlots] = {{0, 280}, {-230, 80}, {230, 80}};
+
+struct MatchScreen {
+  SceneObject* root = nullptr;
+  SceneObject* canvas = nullptr;
+  SceneObject* backButton = nullptr;
+};
+
+MatchScreen buildMatchScreen(App& app) {
+  MatchScreen out;
+  SceneObject& root = place(app.scenes().CreateRoot("MatchPlayers"), {0, 0}, kFullScreen);
+  out.root = &root;
+  auto& screen = root.AddComponent<ControlAvatars>();
+  auto& data = root.AddComponent<SetMyData>();
+  data.controlAvatars = &root;
+
+  SceneObject& canvas = child(root, "MatchPlayersCanvas", {0, 0}, kFullScreen);
+  out.canvas = &canvas;
+  picture(canvas, "menu_background");
+  screen.matchPlayersCanvas = &canvas;
+  label(canvas, "Title", "Finding players", {0, 520}, 46).bold = true;
+
+  data.avatar = &picture(child(canvas, "MyAvatar", {0, -250}, {180, 180}), "avatar_0");
+  label(canvas, "MyName", GameManager::Instance().nameMy, {0, -370}, 32);
+
+  for (int i = 0; i < ControlAvatars::kSlots; ++i) {
+    SceneObject& place_ = child(canvas, fmt::format("Opponent{}", i), kOpponentPlaces[i], {180, 220});
+    SceneObject& progress = child(place_, "ProgressBar", {0, 20}, {160, 160});
+    Image& ring = picture(progress, "progress_ring");
+    ring.filled = true;
+    ring.fillAmount = 0.75f;
+    screen.OppoProgressBar[i] = &progress;
+    SceneObject& avatar = child(place_, "Avatar", {0, 20}, {170, 170});
+    picture(avatar, "avatar_frame");
+    screen.OppoAvatarImage[i] = &picture(child(avatar, "AvatarImage", {0, 0}, {150, 150}), "avatar_0");
+    avatar.SetActive(false);
+    screen.OppoAvatar[i] = &avatar;
+    // What the invite buttons open comes with the friends list; here they only show the empty seat.
+    SceneObject& invite = button(place_, "InviteButton", "Invite", {0, -95}, nullptr, {160, 56}).gameObject();
+    invite.SetActive(false);
+    screen.InviteToJoinButtons[i] = &invite;
+  }
+
+  SceneObject& roomId = child(canvas, "RoomID", {0, -80}, {600, 120});
+  picture(roomId, "panel", kPanelColor).cornerRadius = 20;
+  label(roomId, "RoomIDLabel", "Room code", {-150, 20}, 26, {260, 40});
+  screen.RoomIDText = &label(roomId, "RoomIDText", ControlAvatars::kFetchingText, {-150, -25}, 40, {280, 60});
+  button(roomId, "ShareButton", "Share", {190, 0}, [s = &screen] { s->ShareCode(); }, {180, 84});
+  roomId.SetActive(false);
+  screen.RoomIDObject = &roomId;
+
+  screen.startButtonPrivate = &button(canvas, "StartButtonPrivate", "Start", {0, -470}, [s = &screen] { s->StartGamePrivate(); });
+  screen.startButtonPrivate->interactable = false;
+  SceneObject& cancel =
+      button(canvas, "CancelButton", "Cancel", {0, -590}, [s = &screen] { s->CancelWaitingForPlayer(); }, {300, 90}).gameObject();
+  cancel.SetActive(false);
+  screen.CancelButton = &cancel;
+  SceneObject& back = button(canvas, "BackButton", "<", {-290, 560}, [s = &screen] { s->cancelMatching(); }, {90, 90}).gameObject();
+  screen.cancelGameButton = &back;
+  data.backButton = &back;
+  out.backButton = &back;
+
+  auto hidden = [&](const char* name, const std::string& text, Vec2 pos) {
+    SceneObject& o = child(canvas, name, pos, {600, 80});
+    o.AddComponent<Text>(text, 30);
+    o.SetActive(false);
+    return &o;
+  };
+  screen.longTimeMessage = hidden("LongTimeMessage", "It takes longer than usual...", {0, 420});
+  screen.messageBubble = hidden("MessageBubble", "Waiting for your opponent", {0, 400});
+  screen.messageBubble->AddComponent<Animator>().addState("HideBubble", 0.3f);
+  screen.cantPlayNowOppo = hidden("CantPlayNowOppo", "Your opponent can't play now", {0, 0});
+  screen.leftcoins = hidden("LeftCoins", "", {-250, -150});
+  screen.rightCoins = hidden("RightCoins", "", {250, -150});
+
+  SceneObject& failed = child(canvas, "FailedToJoinRoomWindow", {0, 0}, {600, 360});
+  picture(failed, "panel", kPanelColor).cornerRadius = 32;
+  label(failed, "Message", "Could not join the room", {0, 70}, 36);
+  button(failed, "OkButton", "OK", {0, -90}, [s = &screen] { s->closeJoinFailed(); }, {260, 90});
+  failed.SetActive(false);
+  screen.FailedToJoinRoomWindow = &failed;
+
+  screen.playerJoin = &child(root, "PlayerJoinSound", {0, 0}, {0, 0}).AddComponent<AudioSource>("player_join");
+  screen.playerLeft = &child(root, "PlayerLeftSound", {0, 0}, {0, 0}).AddComponent<AudioSource>("player_left");
+  canvas.SetActive(false);
+  return out;
+}
+
+}  // namespace
+
+void buildMenuScene(App& app) {
+  InitMenuScript* menu = nullptr;
+  static_assert(sizeof(kModeNames) / sizeof(kModeNames[0]) == 3);
+  // Handlers made before the controller exists read it through `menu`, which must therefore outlive this
+  // function: it is kept on the controller's own object below.
+  auto menuSlot = std::make_shared<InitMenuScript*>(nullptr);
+  (void)menu;
+
+  // The builders take a reference to a pointer; give them the shared slot.
+  InitMenuScript*& slot = *menuSlot;
+  MainMenu main = buildMainMenu(app, slot);
+  std::vector<Ref<Toggle>> tableModes;
+  SceneObject& tables = buildTableList(app, slot, tableModes);
+  SceneObject& configuration = buildConfiguration(app);
+  SceneObject& codeDialog = buildCodeDialog(app, configuration);
+  // The configuration screen's join button opens the code dialog.
+  if (auto* config = configuration.GetComponent<GameConfigrationController>())
+    if (config->privateRoomJoin)
+      if (auto* b = config->privateRoomJoin->GetComponent<Button>())
+        b->onClick.AddListener([d = &codeDialog] {
+          d->SetActive(true);
+          d->SetAsLastSibling();
+        });
+  MatchScreen match = buildMatchScreen(app);
+  SceneObject& notEnough = messageDialog(app, "NotEnoughCoinsDialog", "You don't have enough coins for this table");
+  SceneObject& cookies = messageDialog(app, "CookiesDialog", "This game stores its settings on your device.");
+
+  SceneObject& initObject = app.scenes().CreateRoot("InitMenu");
+  InitMenuScript& script = initObject.AddComponent<InitMenuScript>();
+  slot = &script;
+  // Keeps the slot alive as long as the scene: the handlers above hold pointers into it.
+  struct SlotKeeper : Component {
+    std::shared_ptr<InitMenuScript*> slot;
+  };
+  initObject.AddComponent<SlotKeeper>().slot = menuSlot;
+
+  script.menuCanvas = main.canvas;
+  script.gameTitle = main.title;
+  script.playerName = main.playerName;
+  script.coinsText = main.coins;
+  script.playerAvatar = main.avatar;
+  script.FourPlayerMenuButton = main.fourPlayerButton;
+  script.tablesCanvas = &tables;
+  script.tableModeToggles = tableModes;
+  script.GameConfigurationScreen = &configuration;
+  script.enterCodeDialog = &codeDialog;
+  script.matchPlayer = match.root;
+  script.MatchPlayersCanvas = match.canvas;
+  script.backButtonMatchPlayers = match.backButton;
+  script.dialog = &notEnough;
+  script.CookiesDialog = &cookies;
+}
+
+void registerMenuScene() { SceneManager::registerBuilder(kMenuSceneName, buildMenuScene); }
+
+}  // namespace td

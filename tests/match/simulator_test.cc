@@ -1,0 +1,78 @@
+// Whole matches on several devices: every device must agree on every turn, and every match must end. A
+// bounded sample of the simulator's run (the full 300-match runs are the simulator's own job), with and
+// without network delay.
+#include <gtest/gtest.h>
+
+#include "match/sim/match_sim.h"
+#include "match/sim/sim_run.h"
+
+namespace td::sim {
+namespace {
+
+struct Sample {
+  const char* what;
+  double latencyMs, jitterMs;
+  uint64_t seed;
+  int matches;
+};
+
+TEST(Simulator, MatchesEndAndDevicesAgree) {
+  const std::vector<Sample> samples = {{"no delay", 0, 0, 1, 12}, {"150 ms latency, 100 ms jitter", 150, 100, 41, 12}};
+  for (auto& s : samples) {
+    RunOptions options;
+    options.seed = s.seed;
+    options.matches = s.matches;
+    options.latencyMs = s.latencyMs;
+    options.jitterMs = s.jitterMs;
+    std::vector<std::string> lines;
+    RunSummary sum = runAll(options, [&](const std::string& line) { lines.push_back(line); });
+    std::string all;
+    for (auto& l : lines) all += l + "\n";
+    EXPECT_EQ(sum.matches, s.matches) << s.what;
+    EXPECT_EQ(sum.diverged, 0) << s.what << "\n" << all;
+    EXPECT_EQ(sum.hung, 0) << s.what << "\n" << all;
+    EXPECT_EQ(sum.finished, s.matches) << s.what << "\n" << all;
+  }
+}
+
+TEST(Simulator, HumansPlayThroughTheButtonsAndLetTimersRunOut) {
+  // Two humans and two bots, four seats, with a human who often lets the timer run out.
+  SimServices services;
+  MatchSpec spec;
+  spec.mode = MyGameMode::Quick;
+  spec.seats = 4;
+  spec.humans = 2;
+  spec.seed = 5;
+  spec.idleChance = 0.25f;
+  spec.latencySeconds = 0.15;
+  spec.jitterSeconds = 0.1;
+  MatchOutcome o = runMatch(services, spec);
+  EXPECT_TRUE(o.finished) << describeMatch(1, spec, o);
+  EXPECT_FALSE(o.diverged) << o.divergence;
+  EXPECT_EQ(o.finishingOrder.size(), 4u);
+}
+
+TEST(Simulator, OptionsAreCheckedAndMixSeatsAndHumans) {
+  std::string error;
+  EXPECT_FALSE(parseRunOptions({"--seats", "5"}, &error));
+  EXPECT_FALSE(parseRunOptions({"--mode", "chess"}, &error));
+  EXPECT_FALSE(parseRunOptions({"--matches"}, &error));
+  EXPECT_FALSE(parseRunOptions({"--seats", "2", "--humans", "3"}, &error));
+  auto o = parseRunOptions({"--matches", "300", "--latency-ms", "150", "--jitter-ms", "100"}, &error);
+  ASSERT_TRUE(o) << error;
+  std::set<std::pair<int, int>> seen;
+  std::set<int> modes;
+  for (int i = 0; i < 300; ++i) {
+    auto s = matchSpec(*o, i);
+    EXPECT_GE(s.humans, 0);
+    EXPECT_LE(s.humans, s.seats);
+    seen.insert({s.seats, s.humans});
+    modes.insert(static_cast<int>(s.mode));
+    EXPECT_DOUBLE_EQ(s.latencySeconds, 0.15);
+  }
+  EXPECT_EQ(modes.size(), 3u);
+  EXPECT_EQ(seen.size(), 3u + 4u + 5u);  // every (seats, humans) pair
+}
+
+}  // namespace
+}  // namespace td::sim
