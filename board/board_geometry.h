@@ -18,6 +18,8 @@
 #pragma once
 
 #include "board/board_layout.h"
+#include <compare>
+
 #include "platform/engine/math.h"
 
 namespace td::board {
@@ -42,7 +44,7 @@ int standardPathSquare(int corner, int pathIndex);
 // The grid cell of a square: column and row, row 0 at the top.
 struct Cell {
   int col = 0, row = 0;
-  friend bool operator==(Cell, Cell) = default;
+  friend auto operator<=>(Cell, Cell) = default;
 };
 Cell squareCell(int square);
 

@@ -299,12 +299,12 @@ void LudoGameController::HighlightPawnsToMove(int /*player*/, int throwValue) {
         chosen->MakeMove();
       } else {
         app().log().info(chosen == botPawns.back() ? "AAA" : "BBB");
-        StartCoroutine(movePawn(chosen, false));
+        chosen->MakeMovePC();  // movePawn without a delay
       }
       break;
     case board::PawnChoice::Kind::Single:
       if (!seat->isBot) chosen->MakeMove();
-      else StartCoroutine(movePawn(chosen, false));
+      else chosen->MakeMovePC();  // movePawn without a delay
       break;
     case board::PawnChoice::Kind::Scored:
       // A person taps one of the marked pawns.

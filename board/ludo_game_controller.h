@@ -86,7 +86,8 @@ class LudoGameController : public Component, public IMiniGame, public RoomServic
   // A die's face is shown: the pawns of the seat on turn are tested for `steps`. `player` is not used.
   void HighlightPawnsToMove(int player, int steps);
   void Unhighlight();
-  // A bot's or an automatic move, after the bot's think time when `delay` is set.
+  // A bot's move, after its think time when `delay` is set. Without a delay the move is made at once, so the
+  // controller then calls MakeMovePC itself instead of starting a routine that would not wait.
   Routine movePawn(LudoPawnController* pawn, bool delay);
   void sendFinishTurnWithDelay();
   // The delayed bot throw: the die of the seat on turn throws the next planned value.

@@ -111,7 +111,7 @@ void LudoPawnController::MakeMovePC() {
 void LudoPawnController::GoToStartPosition() {
   walk_.clear();  // ids of finished routines are never reused; only the current walk's matter
   gameObject().SetAsLastSibling();
-  walk_.push_back(StartCoroutine(MoveDelayed(0, initPosition, squarePos(0), MoveToStartPositionSpeed, true, true)));
+  beginStep(0, initPosition, squarePos(0), MoveToStartPositionSpeed, true, true);
 }
 
 void LudoPawnController::MoveBySteps(int steps) {
@@ -120,8 +120,7 @@ void LudoPawnController::MoveBySteps(int steps) {
   const int to = currentPosition();
   for (int i = 0; i < steps; ++i) {
     const int from = to - steps + i;
-    walk_.push_back(
-        StartCoroutine(MoveDelayed(i, squarePos(from), squarePos(from + 1), singlePathSpeed, i == steps - 1, true)));
+    beginStep(i, squarePos(from), squarePos(from + 1), singlePathSpeed, i == steps - 1, true);
   }
 }
 
@@ -139,7 +138,7 @@ void LudoPawnController::animateBackToBase(int from, bool playKillSound) {
   walk_.clear();
   app().tweens().Stop(*this);
   const Vec2 here = gameObject().rect().anchoredPosition;
-  walk_.push_back(StartCoroutine(MoveDelayed(0, here, initPosition, MoveToStartPositionSpeed, true, false)));
+  beginStep(0, here, initPosition, MoveToStartPositionSpeed, true, false);
 }
 
 void LudoPawnController::showJointTop(bool inJoint) {
@@ -149,10 +148,28 @@ void LudoPawnController::showJointTop(bool inJoint) {
 
 // ------------------------------------------------------------------ animation
 
-Routine LudoPawnController::MoveDelayed(int delay, Vec2 from, Vec2 to, float time, bool last, bool playSound) {
+void LudoPawnController::beginStep(int delay, Vec2 from, Vec2 to, float time, bool last, bool playSound) {
+  if (delay > 0) {
+    walk_.push_back(StartCoroutine(MoveDelayed(delay, from, to, time, last, playSound)));
+    return;
+  }
+  // A step without delay runs at once, so no routine is started for it.
+  enlarge();
+  tweenStep(from, to, time, last, playSound);
+}
+
+void LudoPawnController::enlarge() {
   RectTransform& r = gameObject().rect();
   r.scale = {1.2f * initScale.x, 1.2f * initScale.y, r.scale.z};
-  if (delay > 0) co_await WaitForSeconds{delay * singlePathSpeed};
+}
+
+Routine LudoPawnController::MoveDelayed(int delay, Vec2 from, Vec2 to, float time, bool last, bool playSound) {
+  enlarge();
+  co_await WaitForSeconds{delay * singlePathSpeed};
+  tweenStep(from, to, time, last, playSound);
+}
+
+void LudoPawnController::tweenStep(Vec2 from, Vec2 to, float time, bool last, bool playSound) {
   if (playSound) playStepSound();
   TweenArgs args;
   args.from = toVec3(from);
@@ -189,7 +206,7 @@ void LudoPawnController::RepositionPawns(int count, int position) {
     else order.insert(order.begin(), on[i]);
   }
   const float step = 20.0f / n;
-  const float f = 1.05f - 0.05f * n;
+  const float f = (21 - n) / 20.0f;  // 1.05 - 0.05 n, exact for one pawn
   const Vec2 centre = path[position]->rect().anchoredPosition;
   for (int j = 0; j < n; ++j) {
     LudoPawnController* p = order[j];

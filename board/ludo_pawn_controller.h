@@ -93,7 +93,9 @@ class LudoPawnController : public Component {
 
   // --- animation
   // One animated step: enlarge, wait delay x singlePathSpeed, play a step sound, tween from -> to over
-  // `time`; the last step of a move ends in MoveFinished.
+  // `time`; the last step of a move ends in MoveFinished. beginStep starts it (a step without delay is
+  // taken at once, without a routine); MoveDelayed is the routine of a delayed step.
+  void beginStep(int delay, Vec2 from, Vec2 to, float time, bool last, bool playSound);
   Routine MoveDelayed(int delay, Vec2 from, Vec2 to, float time, bool last, bool playSound);
   void UpdatePosition(Vec2 pos);
   void resetScale();
@@ -120,6 +122,8 @@ class LudoPawnController : public Component {
   Button* button_ = nullptr;
   std::vector<RoutineId> walk_;  // step routines of the pawn's current walk
   void playStepSound();
+  void enlarge();
+  void tweenStep(Vec2 from, Vec2 to, float time, bool last, bool playSound);
   void playSound(const std::string& clip);
   Vec2 squarePos(int position) const;
 };

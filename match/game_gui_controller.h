@@ -9,6 +9,10 @@
 // others with event 172; a bot's turn is played on every device from the shared plan and its end is never
 // sent. Every device pays only its own player.
 //
+// A board on which no seat still playing can move with any throw never changes again (in Master and Quick
+// every pawn can end up waiting before a home stretch that only a capture opens): the devices see that at
+// the same turn and end the match there, placing the remaining seats by how far their pawns have come.
+//
 // Remote seats' events: throws (50), moves (51), finishes (178) and turn ends (172) of another seat are
 // released to the board and to the turn order only in that seat's turn on this device and when the board is
 // idle (match/remote_turn_queue.h), so that a device that is still playing an earlier turn cannot apply them
@@ -65,6 +69,10 @@ struct BoardLink {
   std::function<void(uint8_t code, const match::EventContent& content)> applyRemoteEvent;
   // True while a die rolls or a pawn move is still animating.
   std::function<bool()> busy;
+  // Whether some pawn of the seat may move with some throw (1..6) on the board as it stands.
+  std::function<bool(int playerIndex)> canEverMove;
+  // How far the seat's pawns have come (the sum of their path positions counted from 1; 0 in base).
+  std::function<int(int playerIndex)> progress;
 };
 
 class GameGUIController : public Component, public RoomServiceListener, public ITurnManager {
@@ -204,6 +212,9 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   void dropped(uint8_t code, const std::string& why);
 
   void writeRecord(const match::RecordUpdate& update);
+  void payLocal(int place);
+  bool boardFrozen() const;
+  void endFrozenMatch();
 
   match::MatchPhase phase_ = match::MatchPhase::SettingUp;
   int turnsGiven_ = 0;

@@ -129,10 +129,15 @@ bool GameGUIController::mayRunRemote(const RemoteItem& head) {
   if (board.busy && board.busy()) return false;
   if (head.kind == RemoteItem::Kind::Left) return true;
   if (phase_ != match::MatchPhase::Playing) return false;
-  // A finish follows the seat's own last move, which already ran in its turn; and a seat that is the last
-  // one playing places itself outside its turn.
-  if (head.code == match::kSeatFinished) return true;
-  return currentPlayerIndex == head.seat;
+  if (currentPlayerIndex == head.seat) return true;
+  // A seat also places itself outside its turn when it is the last one playing on its device (everybody
+  // else finished or left). Here that finish waits until this device has seen the others go too, or it
+  // would be placed before a seat whose finish caused it.
+  if (head.code == match::kSeatFinished) {
+    auto* panel = panelOf(head.seat);
+    return ActivePlayersInRoom == 1 && panel && panel->Active;
+  }
+  return false;
 }
 
 void GameGUIController::runRemote(RemoteItem& item) {

@@ -2,6 +2,8 @@
 // match on this device and leaving it.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/game_manager.h"
 #include "core/player_object.h"
 #include "core/static_strings.h"
@@ -76,14 +78,60 @@ void GameGUIController::SetFinishGame(const std::string& id, bool me) {
       app().log().info("set finish call finish turn");
       SendFinishTurn();
     }
-    if (k == 1)
-      if (auto* s = WinSound.get()) s->Play();
-    const match::RecordCounts now{gm.myPlayerData.GetCoins(), gm.myPlayerData.GetTotalEarnings(),
-                                  gm.myPlayerData.GetTwoPlayerWins(), gm.myPlayerData.GetFourPlayerWins()};
-    writeRecord(match::payoutUpdate(k, {firstPlacePrize, secondPlacePrize}, tableKind(gm.type), now));
+    payLocal(k);
   }
   if (panel) panel->setPositionSprite(k);
   CheckPlayersIfShouldFinishGame();
+}
+
+void GameGUIController::payLocal(int k) {
+  if (spectator) return;
+  GameManager& gm = GameManager::Instance();
+  if (k == 1)
+    if (auto* s = WinSound.get()) s->Play();
+  const match::RecordCounts now{gm.myPlayerData.GetCoins(), gm.myPlayerData.GetTotalEarnings(),
+                                gm.myPlayerData.GetTwoPlayerWins(), gm.myPlayerData.GetFourPlayerWins()};
+  writeRecord(match::payoutUpdate(k, {firstPlacePrize, secondPlacePrize}, tableKind(gm.type), now));
+}
+
+bool GameGUIController::boardFrozen() const {
+  if (!board.canEverMove) return false;
+  bool anyone = false;
+  for (int i = 0; i < static_cast<int>(playerObjects.size()); ++i) {
+    auto* panel = panelOf(i);
+    if (!panel || !panel->Active) continue;
+    anyone = true;
+    if (board.canEverMove(i)) return false;
+  }
+  return anyone;
+}
+
+void GameGUIController::endFrozenMatch() {
+  app().log().info("No seat can move any more: the match ends");
+  std::vector<int> order;
+  for (int i = 0; i < static_cast<int>(playerObjects.size()); ++i)
+    if (auto* panel = panelOf(i); panel && panel->Active) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    return (board.progress ? board.progress(a) : 0) > (board.progress ? board.progress(b) : 0);
+  });
+  // Every device places the seats itself, as it plays the bots: nothing is sent.
+  for (int p : order) {
+    PlayerAvatarController* panel = panelOf(p);
+    ActivePlayersInRoom -= 1;
+    playersFinished.push_back(playerObjects[p]);
+    const int k = static_cast<int>(playersFinished.size());
+    panel->setName("");
+    panel->finished = true;
+    panel->Active = false;
+    if (k == 1 && panel->Crown) panel->Crown->SetActive(true);
+    panel->setPositionSprite(k);
+    if (p == myIndex && !spectator && !iFinished && playerObjects[p]->id == myId) {
+      iFinished = true;
+      payLocal(k);
+    }
+  }
+  StopTimers();
+  ShowGameFinishWindow();
 }
 
 void GameGUIController::CheckPlayersIfShouldFinishGame() {

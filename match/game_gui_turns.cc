@@ -26,6 +26,10 @@ UpdatePlayerTimer* timerOf(const std::shared_ptr<PlayerObject>& seat) {
 
 void GameGUIController::SetTurn() {
   if (FinishWindowActive() || playerObjects.empty()) return;
+  if (boardFrozen()) {
+    endFrozenMatch();
+    return;
+  }
   app().log().info("SET TURN CALLED");
   for (auto& seat : playerObjects)
     if (seat->dice && board.diceShadow) board.diceShadow(*seat->dice, true);

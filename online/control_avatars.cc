@@ -27,12 +27,11 @@ std::string privateCodeShareText(const std::string& code) {
          " " + kStorePageAddress;
 }
 
-void ControlAvatars::Awake() {
+void ControlAvatars::Start() {
   audioSources.clear();
   for (AudioSource* a : gameObject().GetComponentsInChildren<AudioSource>(true)) audioSources.emplace_back(a);
+  GameManager::Instance().controlAvatars = this;
 }
-
-void ControlAvatars::Start() { GameManager::Instance().controlAvatars = this; }
 
 void ControlAvatars::OnDestroy() {
   GameManager& gm = GameManager::Instance();

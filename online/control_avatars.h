@@ -45,13 +45,13 @@ class ControlAvatars : public Component {
   std::array<Ref<SceneObject>, kSlots> OppoProgressBar, OppoAvatar, InviteToJoinButtons;
   std::array<Ref<Image>, kSlots> OppoAvatarImage;
   Ref<AudioSource> playerJoin, playerLeft;
-  std::vector<Ref<AudioSource>> audioSources;  // collected when the component wakes
+  std::vector<Ref<AudioSource>> audioSources;  // collected when the component starts
 
   bool GameSceneLoaded = false;
   // Set by nothing in this game: the two-player face-off sequence it would run does not exist here.
   bool foundPlayer = false;
 
-  void Awake() override;
+  // Registers as GameManager::controlAvatars.
   void Start() override;
   void OnDestroy() override;
   // The engine's pause and resume of the app (the window calls it): flushes the room service's queue.

@@ -8,13 +8,14 @@ namespace td {
 
 std::map<std::string, std::string> InitialUserData(bool social, int64_t nowTicks) {
   using D = MyPlayerData;
+  const int coins = social ? StaticStrings::initCoinsCountFacebook : StaticStrings::initCoinsCountGuest;
   return {
       {D::TitleFirstLoginKey, "1"},
       {D::TotalEarningsKey, "0"},
       {D::GamesPlayedKey, "0"},
       {D::TwoPlayerWinsKey, "0"},
       {D::FourPlayerWinsKey, "0"},
-      {D::CoinsKey, std::to_string(social ? StaticStrings::initCoinsCountFacebook : StaticStrings::initCoinsCountGuest)},
+      {D::CoinsKey, std::to_string(coins)},
       {D::ChatsKey, ""},
       {D::EmojiKey, ""},
       {D::AvatarIndexKey, social ? "fb" : "0"},

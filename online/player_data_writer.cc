@@ -55,7 +55,8 @@ void UpdatePlayerLeaderboard() {
   const int coins = GameManager::Instance().myPlayerData.GetCoins();
   App* appPtr = &app;
   backend->updateStatistics(
-      {StatisticUpdate{StaticStrings::leaderboardName, coins}}, [appPtr] { appPtr->log().info("Leaderboard update Complete"); },
+      {StatisticUpdate{StaticStrings::leaderboardName, coins}},
+      [appPtr] { appPtr->log().info("Leaderboard update Complete"); },
       [appPtr](const ServiceError& error) { appPtr->log().error("Leaderboard Error: " + error.message); });
 }
 

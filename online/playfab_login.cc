@@ -123,11 +123,19 @@ void PlayFabManager::forgetEmailAccount() {
 
 void PlayFabManager::LoginWithEmailAccount() {
   setShown(loginInvalidEmailorPassword, false);
-  const bool stored = app().prefs().HasKey(kEmailAccountKey);
+  bool stored = app().prefs().HasKey(kEmailAccountKey);
+  std::optional<std::string> storedPassword = CredentialStore::of(app()).get(kPasswordKey);
+  if (stored && !storedPassword) {
+    // The protected store lost the password (damaged or from another installation): the stored address alone
+    // cannot sign in, so the form is used from now on.
+    app().log().error("Stored e-mail account has no stored password; the typed credentials are used");
+    forgetEmailAccount();
+    stored = false;
+  }
   std::string email, password;
   if (stored) {
     email = app().prefs().GetString(kEmailAccountKey, "");
-    password = CredentialStore::of(app()).get(kPasswordKey).value_or("");
+    password = *storedPassword;
   } else {
     email = fieldText(loginEmail);
     password = fieldText(loginPassword);
@@ -246,8 +254,11 @@ void PlayFabManager::LoginWithFacebook() {
               guarded([this](const UserData& data) {
                 GameManager& g = GameManager::Instance();
                 auto name = data.find(MyPlayerData::PlayerName);
-                if (name == data.end()) writeRecord({{MyPlayerData::PlayerName, g.nameMy}, {MyPlayerData::AvatarIndexKey, "fb"}});
-                else g.nameMy = name->second.value;
+                if (name == data.end()) {
+                  writeRecord({{MyPlayerData::PlayerName, g.nameMy}, {MyPlayerData::AvatarIndexKey, "fb"}});
+                } else {
+                  g.nameMy = name->second.value;
+                }
               }),
               guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
         }
@@ -279,13 +290,20 @@ void PlayFabManager::LinkFacebookAccount() {
           if (auto* image = gm.myAvatarGameObject->GetComponent<Image>()) image->sprite = gm.facebookAvatar;
         if (gm.myNameGameObject)
           if (auto* text = gm.myNameGameObject->GetComponent<Text>()) text->text = gm.nameMy;
-        const int64_t coins = int64_t{gm.myPlayerData.GetCoins()} + StaticStrings::CoinsForLinkToFacebook;
-        writeRecord({{kLoggedTypeKey, "Facebook"},
-                     {"FacebookID", socialUserId},
-                     {"PlayerAvatarUrl", gm.avatarMyUrl},
-                     {MyPlayerData::PlayerName, gm.nameMy},
-                     {MyPlayerData::AvatarIndexKey, "fb"},
-                     {MyPlayerData::CoinsKey, std::to_string(std::min<int64_t>(coins, INT32_MAX))}});
+        std::map<std::string, std::string> changes{{kLoggedTypeKey, "Facebook"},
+                                                   {"FacebookID", socialUserId},
+                                                   {"PlayerAvatarUrl", gm.avatarMyUrl},
+                                                   {MyPlayerData::PlayerName, gm.nameMy},
+                                                   {MyPlayerData::AvatarIndexKey, "fb"}};
+        // The bonus is added to the loaded balance; without one the sum is unknown and writing it would
+        // replace the stored balance.
+        if (gm.myPlayerData.loaded()) {
+          const int64_t coins = int64_t{gm.myPlayerData.GetCoins()} + StaticStrings::CoinsForLinkToFacebook;
+          changes[MyPlayerData::CoinsKey] = std::to_string(std::min<int64_t>(coins, INT32_MAX));
+        } else {
+          app().log().error("Link bonus not paid: the player's record is not loaded");
+        }
+        writeRecord(changes);
         if (gm.FacebookLinkButton) gm.FacebookLinkButton->SetActive(false);
         if (gm.FacebookInviteFriendsButton) gm.FacebookInviteFriendsButton->SetActive(true);
       }),

@@ -128,8 +128,10 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
 
   // =========================================================================== data record (playfab_records.cc)
   void setInitNewAccountData(bool social);
-  // Coins += count (negative for purchases); the result is kept within the 32-bit range.
+  // Coins += count (negative for purchases); the result is kept within the 32-bit range. The three
+  // operations that add to a stored value are refused (and logged) while the record is not loaded.
   void addCoinsRequest(int count);
+  // Appends the pack's item (';' '\'' index '\'') to "Chats" / "Emoji".
   void updateBoughtChats(int index);
   void UpdateBoughtEmojis(int index);
   // Loads the local player's record into GameManager::myPlayerData, then opens the menu (loadSceneMenu).
@@ -164,6 +166,7 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   // Writes `changes` to the local player's record through the App's record writer.
   void writeRecord(const std::map<std::string, std::string>& changes);
   void showConnectionLostDialog();
+  bool recordLoadedFor(const char* operation);
   void sendDisplayName();
 
   // Wraps a service callback so that it does nothing once this manager is gone.

@@ -26,7 +26,17 @@ void PlayFabManager::setInitNewAccountData(bool social) {
   writeRecord(InitialUserData(social));
 }
 
+// The changes below add to a value of the loaded record. Before the record is loaded that value reads as
+// empty, and writing "empty + change" would replace what the backend holds (the balance, the bought packs),
+// so such a change is refused and logged instead.
+bool PlayFabManager::recordLoadedFor(const char* operation) {
+  if (GameManager::Instance().myPlayerData.loaded()) return true;
+  app().log().error(std::string(operation) + " refused: the player's record is not loaded yet");
+  return false;
+}
+
 void PlayFabManager::addCoinsRequest(int count) {
+  if (!recordLoadedFor("addCoinsRequest")) return;
   // In 64 bits and then kept within what the record and the statistic hold: a sum past the 32-bit range
   // would otherwise wrap to a negative balance.
   const int64_t sum = int64_t{GameManager::Instance().myPlayerData.GetCoins()} + count;
@@ -35,10 +45,12 @@ void PlayFabManager::addCoinsRequest(int count) {
 }
 
 void PlayFabManager::updateBoughtChats(int index) {
+  if (!recordLoadedFor("updateBoughtChats")) return;
   writeRecord({{MyPlayerData::ChatsKey, GameManager::Instance().myPlayerData.GetChats() + packItem(index)}});
 }
 
 void PlayFabManager::UpdateBoughtEmojis(int index) {
+  if (!recordLoadedFor("UpdateBoughtEmojis")) return;
   writeRecord({{MyPlayerData::EmojiKey, GameManager::Instance().myPlayerData.GetEmoji() + packItem(index)}});
 }
 

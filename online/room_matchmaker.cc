@@ -110,9 +110,12 @@ void RoomMatchmaker::startRandomGame() {
 void RoomMatchmaker::afterLobby(std::function<void()> then) {
   if (lobbyWait_) host_.StopCoroutine(lobbyWait_);
   lobbyWait_ = 0;
-  const RoutineId id = host_.StartCoroutine(lobbyWait(std::move(then)));
-  // A routine that finished at once (the lobby was already reached) has nothing left to stop.
-  if (app().scheduler().running(id)) lobbyWait_ = id;
+  // In the lobby already: at once (a routine is only started when it has something to wait for).
+  if (lobbyReady_()) {
+    then();
+    return;
+  }
+  lobbyWait_ = host_.StartCoroutine(lobbyWait(std::move(then)));
 }
 
 Routine RoomMatchmaker::lobbyWait(std::function<void()> then) {

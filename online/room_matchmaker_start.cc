@@ -62,8 +62,7 @@ void RoomMatchmaker::AddBots() {
   const int last = std::min(gm.requiredPlayers - 1, static_cast<int>(gm.opponentsIDs.size()));
   for (int i = 0; i < last; ++i) {
     if (!gm.opponentsIDs[i].empty() || botRoutines_[i]) continue;
-    const RoutineId id = host_.StartCoroutine(AddBot(i));
-    if (app().scheduler().running(id)) botRoutines_[i] = id;
+    botRoutines_[i] = host_.StartCoroutine(AddBot(i));  // always waits before it ends
   }
 }
 

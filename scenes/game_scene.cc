@@ -1,6 +1,7 @@
 #include "scenes/game_scene.h"
 
 #include "board/board_builder.h"
+#include "board/move_rules.h"
 #include "board/game_dice_controller.h"
 #include "board/ludo_game_controller.h"
 #include "board/ludo_pawn_controller.h"
@@ -68,6 +69,23 @@ void buildGameScene(App& app) {
   };
   link.applyRemoteEvent = [keep](uint8_t code, const EventContent& content) {
     if (LudoGameController* c = keep.get()) c->applyRemoteEvent(code, content);
+  };
+  link.canEverMove = [keep](int seat) {
+    LudoGameController* c = keep.get();
+    if (!c) return true;
+    c->syncRules();
+    const int side = c->sideOfSeat(seat);
+    if (side < 0) return false;
+    for (int value = 1; value <= 6; ++value)
+      if (!board::movablePawns(c->board(), side, value).empty()) return true;
+    return false;
+  };
+  link.progress = [keep](int seat) {
+    LudoGameController* c = keep.get();
+    const int side = c ? c->sideOfSeat(seat) : -1;
+    int sum = 0;
+    for (int p = 0; side >= 0 && p < board::kPawnsPerSide; ++p) sum += c->board().pawn({side, p}).position + 1;
+    return sum;
   };
   link.busy = [keep] {
     LudoGameController* c = keep.get();

@@ -70,8 +70,10 @@ Toggle& toggle(SceneObject& parent, const std::string& name, const std::string& 
 }
 
 // A full-screen root whose backdrop catches the taps meant for what lies below, holding a centred panel.
+// It is made hidden, so that its components wake when it first opens, with every field set.
 SceneObject& window(App& app, const std::string& name, Vec2 panelSize, SceneObject** panelOut) {
   SceneObject& root = place(app.scenes().CreateRoot(name), {0, 0}, kFullScreen);
+  root.SetActive(false);
   picture(root, "panel", kBackdropColor);
   SceneObject& panel = child(root, "Panel", {0, 0}, panelSize);
   picture(panel, "panel", kPanelColor).cornerRadius = 32;
@@ -101,7 +103,7 @@ struct MainMenu {
   SceneObject* fourPlayerButton = nullptr;
 };
 
-MainMenu buildMainMenu(App& app, InitMenuScript*& menu) {
+MainMenu buildMainMenu(App& app, InitMenuScript& menu) {
   MainMenu m;
   SceneObject& canvas = place(app.scenes().CreateRoot("MenuCanvas"), {0, 0}, kFullScreen);
   picture(canvas, "menu_background");
@@ -114,9 +116,8 @@ MainMenu buildMainMenu(App& app, InitMenuScript*& menu) {
   picture(child(coinsTab, "CoinIcon", {-70, 0}, {50, 50}), "coin");
   m.coins = &label(coinsTab, "CoinsText", "0", {20, 0}, 30, {140, 60});
 
-  // The handlers reach the controller made last, through the pointer filled in below.
-  InitMenuScript** script = &menu;
-  auto on = [script](auto action) { return [script, action] { action(**script); }; };
+  InitMenuScript* script = &menu;
+  auto on = [script](auto action) { return [script, action] { action(*script); }; };
   button(canvas, "TwoPlayersButton", "Two Players", {0, 100}, on([](InitMenuScript& s) { s.ShowGameConfiguration(0); }));
   m.fourPlayerButton = &button(canvas, "FourPlayersButton", "Four Players", {0, -40},
                                on([](InitMenuScript& s) { s.ShowGameConfiguration(1); }))
@@ -134,19 +135,20 @@ MainMenu buildMainMenu(App& app, InitMenuScript*& menu) {
 
 // ------------------------------------------------------------------ table list
 
-SceneObject& buildTableList(App& app, InitMenuScript*& menu, std::vector<Ref<Toggle>>& modeToggles) {
+SceneObject& buildTableList(App& app, InitMenuScript& menu) {
   SceneObject& canvas = place(app.scenes().CreateRoot("TablesCanvas"), {0, 0}, kFullScreen);
+  canvas.SetActive(false);
   picture(canvas, "menu_background");
   canvas.AddComponent<WindowTransitionController>();
   label(canvas, "Title", "Choose a table", {0, 540}, 48).bold = true;
-  InitMenuScript** script = &menu;
+  InitMenuScript* script = &menu;
 
   SceneObject& modes = child(canvas, "ModeToggles", {0, 420}, {640, 90});
   for (int i = 0; i < 3; ++i) {
     Toggle& t = toggle(modes, kModeNames[i], kModeNames[i], {-210.0f + 210.0f * i, 0});
     t.SetIsOnWithoutNotify(i == 0);
-    t.onValueChanged.AddListener([script, i](bool on) { (*script)->tableModeChanged(i, on); });
-    modeToggles.emplace_back(&t);
+    t.onValueChanged.AddListener([script, i](bool on) { script->tableModeChanged(i, on); });
+    menu.tableModeToggles.emplace_back(&t);
   }
   label(canvas, "TwoSeatsLabel", "2 Players", {-170, 320}, 34, {300, 60});
   label(canvas, "FourSeatsLabel", "4 Players", {170, 320}, 34, {300, 60});
@@ -162,8 +164,7 @@ SceneObject& buildTableList(App& app, InitMenuScript*& menu, std::vector<Ref<Tog
     }
     ++row;
   }
-  button(canvas, "BackButton", "Back", {0, -520}, [script] { (*script)->backToMenuFromTableSelect(); }, {300, 96});
-  canvas.SetActive(false);
+  button(canvas, "BackButton", "Back", {0, -520}, [script] { script->backToMenuFromTableSelect(); }, {300, 96});
   return canvas;
 }
 
@@ -192,7 +193,6 @@ SceneObject& buildConfiguration(App& app) {
   button(*panel, "CloseButton", "X", {260, 420}, [self] {
     if (auto* w = self->GetComponent<WindowTransitionController>()) w->HideScreen();
   }, {80, 80});
-  root.SetActive(false);
   return root;
 }
 
@@ -225,7 +225,6 @@ SceneObject& buildCodeDialog(App& app, SceneObject& configuration) {
   button(failed, "OkButton", "OK", {0, -90}, [failedPtr] { failedPtr->SetActive(false); }, {260, 90});
   failed.SetActive(false);
   controller.failedDialog = &failed;
-  root.SetActive(false);
   return root;
 }
 
@@ -323,40 +322,22 @@ MatchScreen buildMatchScreen(App& app) {
 }  // namespace
 
 void buildMenuScene(App& app) {
-  InitMenuScript* menu = nullptr;
-  static_assert(sizeof(kModeNames) / sizeof(kModeNames[0]) == 3);
-  // Handlers made before the controller exists read it through `menu`, which must therefore outlive this
-  // function: it is kept on the controller's own object below.
-  auto menuSlot = std::make_shared<InitMenuScript*>(nullptr);
-  (void)menu;
+  // The controller first (it draws nothing), so that every button below can be wired to it; its Start runs
+  // in the next frame, when every field is set.
+  InitMenuScript& script = app.scenes().CreateRoot("InitMenu").AddComponent<InitMenuScript>();
 
-  // The builders take a reference to a pointer; give them the shared slot.
-  InitMenuScript*& slot = *menuSlot;
-  MainMenu main = buildMainMenu(app, slot);
-  std::vector<Ref<Toggle>> tableModes;
-  SceneObject& tables = buildTableList(app, slot, tableModes);
+  MainMenu main = buildMainMenu(app, script);
+  SceneObject& tables = buildTableList(app, script);
   SceneObject& configuration = buildConfiguration(app);
   SceneObject& codeDialog = buildCodeDialog(app, configuration);
   // The configuration screen's join button opens the code dialog.
   if (auto* config = configuration.GetComponent<GameConfigrationController>())
     if (config->privateRoomJoin)
       if (auto* b = config->privateRoomJoin->GetComponent<Button>())
-        b->onClick.AddListener([d = &codeDialog] {
-          d->SetActive(true);
-          d->SetAsLastSibling();
-        });
+        b->onClick.AddListener([s = &script] { s->showEnterCodeDialog(); });
   MatchScreen match = buildMatchScreen(app);
   SceneObject& notEnough = messageDialog(app, "NotEnoughCoinsDialog", "You don't have enough coins for this table");
   SceneObject& cookies = messageDialog(app, "CookiesDialog", "This game stores its settings on your device.");
-
-  SceneObject& initObject = app.scenes().CreateRoot("InitMenu");
-  InitMenuScript& script = initObject.AddComponent<InitMenuScript>();
-  slot = &script;
-  // Keeps the slot alive as long as the scene: the handlers above hold pointers into it.
-  struct SlotKeeper : Component {
-    std::shared_ptr<InitMenuScript*> slot;
-  };
-  initObject.AddComponent<SlotKeeper>().slot = menuSlot;
 
   script.menuCanvas = main.canvas;
   script.gameTitle = main.title;
@@ -365,7 +346,6 @@ void buildMenuScene(App& app) {
   script.playerAvatar = main.avatar;
   script.FourPlayerMenuButton = main.fourPlayerButton;
   script.tablesCanvas = &tables;
-  script.tableModeToggles = tableModes;
   script.GameConfigurationScreen = &configuration;
   script.enterCodeDialog = &codeDialog;
   script.matchPlayer = match.root;

@@ -19,7 +19,7 @@
 //                            FailedToJoinRoomWindow/{Message, OkButton}}                      (canvas hidden)
 //   NotEnoughCoinsDialog     Message, OkButton                                                (hidden)
 //   CookiesDialog            Message, OkButton                                                (hidden)
-//   InitMenu                 (InitMenuScript)
+//   (InitMenu, the controller InitMenuScript, is made first; it draws nothing)
 // Buttons are wired here to the components' operations. Pictures are named art ("panel", "button",
 // "avatar_N", ...) that the renderer resolves.
 #pragma once

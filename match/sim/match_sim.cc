@@ -8,7 +8,9 @@
 
 #include "core/game_manager.h"
 #include "core/player_object.h"
+#include "core/user_data_writer.h"
 #include "match/bot_plan.h"
+#include "match/prizes.h"
 #include "match/game_gui_controller.h"
 #include "match/sim/auto_player.h"
 #include "platform/engine/app.h"
@@ -40,6 +42,24 @@ class ReadyCounter : public RoomServiceListener {
   App& app_;
   RoomService& room_;
   std::vector<std::string>& seatIds_;
+};
+
+// The simulated devices' record writes: the loaded copy, and the player's record on the shared backend,
+// written with the device's own session (what the session layer's writer does through the backend service).
+class SimRecordWriter : public UserDataWriter {
+ public:
+  SimRecordWriter(HostedServices& services, std::string session) : services_(services), session_(std::move(session)) {}
+  void UpdateUserData(MyPlayerData& record, const std::map<std::string, std::string>& changes) override {
+    for (auto& [key, value] : changes) record.replaceLoadedValue(key, value);
+    auto r = services_.backend().updateUserData(session_, changes, UserDataPermission::Public);
+    if (!r) logError("Data updated error " + r.error().message);
+    ++writes;
+  }
+  int writes = 0;
+
+ private:
+  HostedServices& services_;
+  std::string session_;
 };
 
 struct Device {
@@ -128,6 +148,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
     d->room = std::make_shared<InProcessRoomService>(shared.shared(), LinkSimulation{link.latency, link.jitter, spec.seed * 16 + i});
     App::Scope scope(*d->app);
     d->app->provide<RoomService>(d->room);
+    d->app->provide<UserDataWriter>(std::make_shared<SimRecordWriter>(services, login->sessionTicket));
     d->room->setAuthValues(AuthValues{d->playerId, {{"username", d->playerId}, {"Token", *token}}});
     d->room->connect(kGameVersion);
     d->room->setPlayerName(d->playerId);
@@ -262,6 +283,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
   out.virtualSeconds = t;
   out.finished = over();
   out.hung = !out.finished && !out.diverged;
+  if (out.hung && !devices[0]->turns.empty()) out.divergence = "last turn: " + devices[0]->turns.back();
   out.turns = static_cast<int>(devices[0]->turns.size());
   for (auto& s : devices[0]->gui->playersFinished) out.finishingOrder.push_back(s->id);
   if (out.finished) {
@@ -274,6 +296,23 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
       }
     }
   }
+  // Every human device paid its own player for the place it recorded: stake out, prize in.
+  if (out.finished && !out.diverged)
+    for (auto& d : devices) {
+      if (d->spectator) continue;
+      App::Scope scope(*d->app);
+      const auto& order = d->gui->playersFinished;
+      int place = 0;
+      for (size_t k = 0; k < order.size(); ++k)
+        if (order[k]->id == d->playerId) place = static_cast<int>(k) + 1;
+      const auto prizes = match::prizesFor(spec.seats, 500);
+      const int64_t expected = 100000 - 500 + (place == 1 ? prizes.first : place == 2 ? prizes.second : 0);
+      const int coins = GameManager::Instance().myPlayerData.GetCoins();
+      if (coins != expected) {
+        out.diverged = true;
+        out.divergence = fmt::format("payout: {} placed {} has {} coins, expected {}", d->playerId, place, coins, expected);
+      }
+    }
   for (auto& d : devices) out.heldEvents += static_cast<int>(d->gui->heldEvents());
   // Leave the room before the devices go, so the accounts can meet again in the next match.
   for (auto& d : devices) {

@@ -9,13 +9,13 @@ void Clock::advance(double dt) {
   if (dt < 0) dt = 0;
   unscaledDelta_ = static_cast<float>(dt);
   delta_ = static_cast<float>(dt * timeScale_);
-  unscaled_ += dt;
+  unscaled_.store(unscaled_.load(std::memory_order_relaxed) + dt, std::memory_order_release);
   time_ += dt * timeScale_;
   ++frames_;
 }
 
 int64_t Clock::wallTicks() const {
-  if (!realWall_) return wallBase_ + static_cast<int64_t>((unscaled_ - wallBaseAt_) * 1e7);
+  if (!realWall_) return wallBase_ + static_cast<int64_t>((unscaledTime() - wallBaseAt_) * 1e7);
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t secs = system_clock::to_time_t(now);
@@ -27,7 +27,7 @@ int64_t Clock::wallTicks() const {
 
 void Clock::setWallTicks(int64_t ticks) {
   wallBase_ = ticks;
-  wallBaseAt_ = unscaled_;
+  wallBaseAt_ = unscaledTime();
 }
 
 }  // namespace td

@@ -5,6 +5,7 @@
 // test can set it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace td {
@@ -14,7 +15,8 @@ class Clock {
   // Seconds of game time since the App started (scaled).
   double time() const { return time_; }
   // Seconds since the App started, ignoring the time scale.
-  double unscaledTime() const { return unscaled_; }
+  // Safe to read from any thread (Scheduler::post stamps arrivals from service threads with it).
+  double unscaledTime() const { return unscaled_.load(std::memory_order_acquire); }
   // Scaled duration of the current frame.
   float deltaTime() const { return delta_; }
   float unscaledDeltaTime() const { return unscaledDelta_; }
@@ -33,7 +35,8 @@ class Clock {
   void useRealWallClock(bool real) { realWall_ = real; }
 
  private:
-  double time_ = 0, unscaled_ = 0;
+  double time_ = 0;
+  std::atomic<double> unscaled_{0};
   float delta_ = 0, unscaledDelta_ = 0, timeScale_ = 1;
   int64_t frames_ = 0;
   bool realWall_ = false;

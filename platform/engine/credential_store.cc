@@ -144,7 +144,8 @@ void CredentialStore::loadSealed() {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   auto setAside = [&](const char* why) {
-    log_.error(std::string("Credential store: ") + file.string() + " " + why + "; set aside, stored credentials dropped");
+    log_.error(std::string("Credential store: ") + file.string() + " " + why +
+               "; set aside, stored credentials dropped");
     values_.clear();
     std::filesystem::rename(file, file.string() + ".bad", ec);
   };

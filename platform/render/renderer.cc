@@ -132,7 +132,9 @@ void Renderer::drawImage(App& app, const Image& image, const Affine2& p) {
       const int frame = anim && anim->playing() ? static_cast<int>(app.unscaledTime() * 15) % art::kDiceRollingFrames : 0;
       name = fmt::format("dice_rolling_{}", frame);
     }
-    tex = artTexture(name, static_cast<int>(std::ceil(wpx)), static_cast<int>(std::ceil(hpx)), image.cornerRadius * k);
+    // cornerRadius 0 keeps the picture's own rounding.
+    tex = artTexture(name, static_cast<int>(std::ceil(wpx)), static_cast<int>(std::ceil(hpx)),
+                     image.cornerRadius > 0 ? image.cornerRadius * k : -1);
     if (!tex && warned_.insert(sprite->name).second)
       app.log().error("Renderer: no picture named '" + sprite->name + "'");
   }

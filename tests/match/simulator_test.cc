@@ -17,7 +17,7 @@ struct Sample {
 };
 
 TEST(Simulator, MatchesEndAndDevicesAgree) {
-  const std::vector<Sample> samples = {{"no delay", 0, 0, 1, 12}, {"150 ms latency, 100 ms jitter", 150, 100, 41, 12}};
+  const std::vector<Sample> samples = {{"no delay", 0, 0, 1, 18}, {"150 ms latency, 100 ms jitter", 150, 100, 41, 18}};
   for (auto& s : samples) {
     RunOptions options;
     options.seed = s.seed;

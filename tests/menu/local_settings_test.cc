@@ -99,9 +99,11 @@ TEST_F(LocalSettingsTest, ClearForgetsEverythingAndBackQuits) {
   App::Scope scope(*app);
   app->prefs().SetString("LoggedType", "Guest");
   app->prefs().SetInt("GamesPlayed", 17);
+  CredentialStore::of(*app).set("password", "secret1");
   auto& root = app->scenes().CreateRoot("Menu");
   root.AddComponent<ClearPlayerPrefs>().clear();
   EXPECT_FALSE(app->prefs().HasKey("LoggedType"));
+  EXPECT_FALSE(CredentialStore::of(*app).has("password"));
   EXPECT_EQ(app->prefs().GetInt("GamesPlayed", 1), 1);
   root.AddComponent<QuitOnEscapeOrBack>();
   app->tick(kFrame);

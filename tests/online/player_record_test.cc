@@ -150,11 +150,27 @@ TEST_F(PlayerRecordTest, BoughtPacksAppendOneItemEachTime) {
 TEST_F(PlayerRecordTest, BeforeTheRecordLoadsWritesGoOnlyToTheBackend) {
   EXPECT_EQ(gm.myPlayerData.GetPlayedGamesCount(), -1);
   EXPECT_EQ(gm.myPlayerData.GetCoins(), 0);
-  manager->addCoinsRequest(250);
+  UpdateUserData({{"LoggedType", "Guest"}, {"Coins", "700"}});
   ASSERT_EQ(backend->requests.size(), 1u) << "no statistic without a loaded record";
-  EXPECT_EQ(backend->requests[0].changes, (Changes{{"Coins", "250"}}));
+  EXPECT_EQ(backend->requests[0].changes, (Changes{{"Coins", "700"}, {"LoggedType", "Guest"}}));
   EXPECT_FALSE(gm.myPlayerData.loaded());
   EXPECT_FALSE(log.containsPrefix("SAVE: "));
+}
+
+// Adding to a value that is not known yet would replace the stored balance or pack list with the change
+// alone: those operations wait for the record.
+TEST_F(PlayerRecordTest, ChangesThatAddToAStoredValueNeedTheLoadedRecord) {
+  manager->addCoinsRequest(250);
+  manager->updateBoughtChats(1);
+  manager->UpdateBoughtEmojis(2);
+  EXPECT_TRUE(backend->requests.empty());
+  EXPECT_TRUE(log.contains("addCoinsRequest refused: the player's record is not loaded yet"));
+  EXPECT_TRUE(log.contains("updateBoughtChats refused: the player's record is not loaded yet"));
+  EXPECT_TRUE(log.contains("UpdateBoughtEmojis refused: the player's record is not loaded yet"));
+  load({{"Coins", "5000"}});
+  manager->addCoinsRequest(250);
+  ASSERT_FALSE(backend->requests.empty());
+  EXPECT_EQ(backend->requests[0].changes, (Changes{{"Coins", "5250"}}));
 }
 
 TEST_F(PlayerRecordTest, AKeyTheLocalCopyLacksGoesOnlyToTheBackend) {

@@ -215,6 +215,18 @@ TEST_F(SignInTest, StoredCredentialsTheBackendRefusesAreForgotten) {
   EXPECT_EQ(CredentialStore::of(d.app).get("password"), "new-password");
 }
 
+TEST_F(SignInTest, AStoredAddressWithoutItsPasswordFallsBackToTheForm) {
+  ASSERT_TRUE(services->backend().registerUser("", "gus@example.com", "gus-pass").ok());
+  Device& d = addDevice("phone");
+  d.app.prefs().SetString("email_account", "gus@example.com");  // the protected store lost the password
+  d.show("IdLoginDialog");
+  d.type("IdLoginDialog/EmailField", "gus@example.com");
+  d.type("IdLoginDialog/PasswordField", "gus-pass");
+  d.click("IdLoginDialog/LoginButton");
+  ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
+  EXPECT_EQ(CredentialStore::of(d.app).get("password"), "gus-pass");
+}
+
 TEST_F(SignInTest, PasswordResetTellsWhetherTheAddressIsKnown) {
   ASSERT_TRUE(services->backend().registerUser("", "fay@example.com", "123456").ok());
   Device& d = addDevice("phone");

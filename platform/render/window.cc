@@ -1,0 +1,201 @@
+#include "platform/render/window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/script/script_driver.h"
+
+namespace td {
+
+std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std::string* error) {
+  if (options.headless) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  std::unique_ptr<Window> w(new Window(app, options));
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL video");
+  w->subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) w->subsystems_ |= SDL_INIT_AUDIO;
+  else app.log().info(std::string("Audio: not started (") + SDL_GetError() + ")");
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(64, options.width), std::max(64, options.height), flags);
+  if (!w->window_) return fail("window");
+  if (!options.headless) w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Headless runs use the software renderer: the same pixels on every machine.
+  if (!w->sdl_) w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->sdl_) return fail("renderer");
+  SDL_SetRenderDrawBlendMode(w->sdl_, SDL_BLENDMODE_BLEND);
+
+  w->fonts_ = std::make_unique<FontSet>();
+  if (!w->fonts_->ok()) app.log().error("Fonts: " + w->fonts_->error() + " (texts are not drawn)");
+  else if (!w->fonts_->hasEmoji()) app.log().error("Fonts: no colour emoji font (emoji are not drawn)");
+  w->renderer_ = std::make_unique<Renderer>(w->sdl_, *w->fonts_);
+  w->sounds_->open(app.log());
+
+  SdlPlatform::Outputs outputs;
+  Window* self = w.get();
+  outputs.capture = [self](const std::string& path) { return self->captureScreenshot(path); };
+  outputs.sounds = w->sounds_.get();
+  auto platform = std::make_unique<SdlPlatform>(app, std::move(outputs));
+  platform->setMasterVolume(app.platform().masterVolume());
+  w->platform_ = platform.get();
+  app.setPlatform(std::move(platform));
+
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(w->sdl_, &info);
+  int pw = 0, ph = 0;
+  SDL_GetRendererOutputSize(w->sdl_, &pw, &ph);
+  app.log().info("Window: " + std::to_string(pw) + "x" + std::to_string(ph) + " pixels, renderer " +
+                 (info.name ? info.name : "?") + (options.headless ? ", headless" : ""));
+  SDL_StartTextInput();
+  return w;
+}
+
+Window::Window(App& app, const WindowOptions& options) : app_(app), options_(options), input_(app) {}
+
+Window::~Window() {
+  // The platform stays in the App (downloads may still arrive) but no longer reaches this window.
+  if (platform_) platform_->detachOutputs();
+  renderer_.reset();
+  fonts_.reset();
+  sounds_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (subsystems_) SDL_QuitSubSystem(subsystems_);
+}
+
+Vec2 Window::toCanvas(int x, int y) const {
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+  const Vec2 pixels{x * static_cast<float>(pw) / std::max(1, ww), y * static_cast<float>(ph) / std::max(1, wh)};
+  return renderer_->viewport().pixelsToCanvas(pixels);
+}
+
+void Window::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: closed_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        pressed_ = hitTest(app_.scenes(), toCanvas(e.button.x, e.button.y));
+        pointerDown_ = true;
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && pointerDown_) {
+        pointerDown_ = false;
+        // A tap is a press and a release on the same widget; sliding off cancels it.
+        const HitResult released = hitTest(app_.scenes(), toCanvas(e.button.x, e.button.y));
+        if (released.object == pressed_.object) input_.activate(released);
+      }
+      break;
+    case SDL_TEXTINPUT: input_.typeText(e.text.text); break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) input_.pressKey(Key::Escape);
+      else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) input_.pressKey(Key::Return);
+      else if (k == SDLK_BACKSPACE) input_.pressKey(Key::Backspace);
+      else if (k == SDLK_TAB) input_.pressKey(Key::Tab);
+      else if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+        char* text = SDL_GetClipboardText();
+        if (text) input_.typeText(text);
+        SDL_free(text);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void Window::draw() {
+  FrameOverlay overlay;
+  overlay.focused = input_.focused();
+  overlay.note = platform_ ? platform_->currentNote() : std::string();
+  renderer_->draw(app_, overlay);
+}
+
+bool Window::frame(double dt) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  if (closed_) return false;
+  if (script_) script_->step();
+  app_.tick(dt);
+  draw();
+  SDL_RenderPresent(sdl_);
+  return !closed_;
+}
+
+bool Window::captureScreenshot(const std::string& path) {
+  draw();
+  const bool ok = renderer_->savePng(path, app_.log());
+  if (ok) app_.log().info("Screenshot written: " + path);
+  return ok;
+}
+
+int runWindow(App& app, const WindowOptions& options) {
+  std::optional<Script> script;
+  std::string error;
+  if (!options.scriptPath.empty()) {
+    script = loadScript(options.scriptPath, &error);
+    if (!script) {
+      app.log().error("Script not loaded: " + error);
+      return 2;
+    }
+  }
+  std::unique_ptr<Window> window = Window::open(app, options, &error);
+  if (!window) {
+    app.log().error("Window not opened: " + error);
+    return 3;
+  }
+  std::unique_ptr<ScriptDriver> driver;
+  if (script) {
+    driver = std::make_unique<ScriptDriver>(app, window->input(), std::move(*script),
+                                            ScriptDriver::Options{options.screenshotDir});
+    window->setScript(driver.get());
+  }
+
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  constexpr double kFrame = 1.0 / 60;
+  int status = 0;
+  for (;;) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // The real clock, but never a jump longer than a tenth of a second (a stall, a debugger).
+    const double dt = options.fixedStep > 0 ? options.fixedStep : std::clamp((now - last) / frequency, 0.0, 0.1);
+    last = now;
+    if (!window->frame(dt)) break;
+    if (app.quitRequested()) break;
+    if (driver && driver->finished() && options.headless) break;
+    if (options.maxSeconds > 0 && app.unscaledTime() >= options.maxSeconds) {
+      if (driver && !driver->finished()) {
+        app.log().error("Window: the script was still running after " + std::to_string(options.maxSeconds) + " s");
+        status = 4;
+      }
+      break;
+    }
+    if (options.fixedStep <= 0) {
+      const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+      if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+    }
+  }
+  if (driver && status == 0) status = driver->exitStatus();
+  window->setScript(nullptr);
+  driver.reset();
+  window.reset();
+  return status;
+}
+
+}  // namespace td

@@ -1,0 +1,87 @@
+// The playable window: SDL2 video (a real window, or the offscreen driver when headless), audio when it
+// opens (the game goes on silently otherwise), and the game loop that ticks one App, draws it and presents.
+//
+//   td::WindowOptions options;       // headless, size, script, screenshot folder, fixed step, time limit
+//   int status = td::runWindow(app, options);
+//
+// runWindow returns the program's exit status: 0 when the window was closed or the App quit; the script's
+// quit status; 1 after a failed script command; 2 when the script cannot be read or parsed; 3 when SDL or the
+// window cannot start; 4 when maxSeconds ran out while a script was still running. A headless run ends when
+// its script has finished (nothing else could end it); a visible window stays open for the person.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine/app.h"
+#include "platform/render/font_set.h"
+#include "platform/render/input_router.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sdl_platform.h"
+#include "platform/render/sound_bank.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace td {
+
+class ScriptDriver;
+
+struct WindowOptions {
+  bool headless = false;                 // SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy, software renderer
+  int width = 540, height = 960;         // window pixels (the canvas is letterboxed into them)
+  std::string title = "Tumbledash";
+  std::filesystem::path scriptPath;      // --script FILE; empty: none
+  std::filesystem::path screenshotDir;   // where the script's relative screenshot names go
+  double fixedStep = 0;                  // > 0: every frame advances the App this many seconds, unpaced
+  double maxSeconds = 0;                 // > 0: the loop ends after this much App time
+};
+
+class Window {
+ public:
+  // Starts SDL, opens the window and installs an SdlPlatform into `app`; null with `error` when it cannot.
+  static std::unique_ptr<Window> open(App& app, const WindowOptions& options, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // One frame: window events, the script's step, app.tick(dt), drawing and presenting. False once the
+  // window has been closed.
+  bool frame(double dt);
+  void setScript(ScriptDriver* driver) { script_ = driver; }
+
+  // Draws the App's current state and writes it as a PNG.
+  bool captureScreenshot(const std::string& path);
+
+  InputRouter& input() { return input_; }
+  Renderer& renderer() { return *renderer_; }
+  SdlPlatform& platform() { return *platform_; }
+  SoundBank& sounds() { return *sounds_; }
+
+ private:
+  Window(App& app, const WindowOptions& options);
+  void handle(const SDL_Event& e);
+  Vec2 toCanvas(int windowX, int windowY) const;
+  void draw();
+
+  App& app_;
+  WindowOptions options_;
+  uint32_t subsystems_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<FontSet> fonts_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<SoundBank> sounds_ = std::make_unique<SoundBank>();
+  InputRouter input_;
+  SdlPlatform* platform_ = nullptr;  // owned by the App
+  ScriptDriver* script_ = nullptr;
+  HitResult pressed_;
+  bool pointerDown_ = false;
+  bool closed_ = false;
+};
+
+int runWindow(App& app, const WindowOptions& options);
+
+}  // namespace td

@@ -1,0 +1,289 @@
+// The menu scene's screens without a session: the configuration screen's stakes and mode, the table kinds
+// of the main menu, the join-by-code dialog's button, the matchmaking screen's places and the coins check.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/game_manager.h"
+#include "core/static_strings.h"
+#include "menu/init_menu_script.h"
+#include "online/control_avatars.h"
+#include "online/game_configration_controller.h"
+#include "platform/engine/app.h"
+#include "platform/engine/platform_services.h"
+#include "platform/engine/widgets.h"
+#include "scenes/menu_scene.h"
+
+namespace td {
+namespace {
+
+class MenuScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerMenuScene();
+    app_ = std::make_unique<App>(App::Options{.seed = 7, .name = "menu"});
+    scope_ = std::make_unique<App::Scope>(*app_);
+    gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "60000"}});
+    app_->scenes().LoadScene(kMenuSceneName);
+    app_->tick(1.0 / 60);
+    app_->tick(1.0 / 60);
+  }
+  void TearDown() override {
+    app_->scenes().destroyEverything();
+    scope_.reset();
+    app_.reset();
+  }
+
+  GameManager& gm() { return app_->instance<GameManager>(); }
+  SceneObject* at(const std::string& path) { return app_->scenes().FindByPath(path); }
+  template <class T>
+  T& get(const std::string& path) {
+    SceneObject* o = at(path);
+    EXPECT_NE(o, nullptr) << path;
+    T* c = o ? o->GetComponent<T>() : nullptr;
+    EXPECT_NE(c, nullptr) << path;
+    return *c;
+  }
+  bool tap(const std::string& path) { return get<Button>(path).Click(); }
+  bool shown(const std::string& path) {
+    SceneObject* o = at(path);
+    return o && o->activeInHierarchy();
+  }
+  const std::string& bidText() { return get<Text>("GameConfiguration/Panel/BidText").text; }
+  bool usable(const std::string& path) { return get<Button>(path).interactable; }
+
+  std::unique_ptr<App> app_;
+  std::unique_ptr<App::Scope> scope_;
+};
+
+TEST_F(MenuScreens, StakesStepThroughTheTableWithMinusAndPlus) {
+  ASSERT_TRUE(tap("MenuCanvas/FourPlayersButton"));
+  ASSERT_TRUE(shown("GameConfiguration"));
+  const std::string minus = "GameConfiguration/Panel/MinusButton", plus = "GameConfiguration/Panel/PlusButton";
+  struct Step {
+    int index;
+    const char* label;
+    int stake;
+  };
+  const Step table[] = {{0, "500", 500},        {1, "2000", 2000},      {2, "10k", 10000},     {3, "50k", 50000},
+                        {4, "250k", 250000},    {5, "1M", 1000000},     {6, "2M", 2000000},    {7, "5M", 5000000}};
+  for (const Step& s : table) {
+    EXPECT_EQ(bidText(), s.label) << s.index;
+    EXPECT_EQ(gm().payoutCoins, s.stake) << s.index;
+    EXPECT_EQ(usable(minus), s.index != 0) << s.index;
+    EXPECT_EQ(usable(plus), s.index != 7) << s.index;
+    if (s.index < 7) {
+      EXPECT_TRUE(tap(plus));
+    }
+  }
+  // At the last stake the plus button does nothing more.
+  EXPECT_FALSE(tap(plus));
+  get<GameConfigrationController>("GameConfiguration").IncreaseBid();
+  EXPECT_EQ(bidText(), "5M");
+  EXPECT_EQ(gm().payoutCoins, 5000000);
+  // And back down to the first, where minus stops.
+  for (int i = 7; i > 0; --i) EXPECT_TRUE(tap(minus));
+  EXPECT_EQ(bidText(), "500");
+  EXPECT_FALSE(tap(minus));
+  get<GameConfigrationController>("GameConfiguration").DecreaseBid();
+  EXPECT_EQ(gm().payoutCoins, 500);
+}
+
+TEST_F(MenuScreens, OpeningAlwaysStartsAtTheSmallestStakeAndClassic) {
+  ASSERT_TRUE(tap("MenuCanvas/TwoPlayersButton"));
+  EXPECT_EQ(get<Text>("GameConfiguration/Panel/TitleText").text, "Two Players");
+  EXPECT_EQ(gm().type, MyGameType::TwoPlayer);
+  EXPECT_FALSE(shown("GameConfiguration/Panel/PrivateRoomJoin"));
+  get<Toggle>("GameConfiguration/Panel/ModeToggles/Master").Click();
+  EXPECT_EQ(gm().mode, MyGameMode::Master);
+  // The mode toggles are one choice.
+  EXPECT_FALSE(get<Toggle>("GameConfiguration/Panel/ModeToggles/Classic").isOn());
+  get<Toggle>("GameConfiguration/Panel/ModeToggles/Master").Click();  // tapping the chosen one keeps it
+  EXPECT_TRUE(get<Toggle>("GameConfiguration/Panel/ModeToggles/Master").isOn());
+  EXPECT_EQ(gm().mode, MyGameMode::Master);
+  tap("GameConfiguration/Panel/PlusButton");
+  tap("GameConfiguration/Panel/PlusButton");
+  EXPECT_EQ(gm().payoutCoins, 10000);
+  ASSERT_TRUE(tap("GameConfiguration/Panel/CloseButton"));
+  EXPECT_FALSE(shown("GameConfiguration"));
+
+  ASSERT_TRUE(tap("MenuCanvas/PrivateRoomButton"));
+  EXPECT_EQ(get<Text>("GameConfiguration/Panel/TitleText").text, "Private Room");
+  EXPECT_TRUE(shown("GameConfiguration/Panel/PrivateRoomJoin"));
+  EXPECT_EQ(bidText(), "500");
+  EXPECT_EQ(gm().payoutCoins, 500);
+  EXPECT_EQ(gm().mode, MyGameMode::Classic);
+  EXPECT_TRUE(get<Toggle>("GameConfiguration/Panel/ModeToggles/Classic").isOn());
+  EXPECT_FALSE(get<Toggle>("GameConfiguration/Panel/ModeToggles/Master").isOn());
+
+  // An index outside the three kinds keeps the previous kind.
+  get<InitMenuScript>("InitMenu").ShowGameConfiguration(3);
+  EXPECT_EQ(gm().type, MyGameType::Private);
+  get<InitMenuScript>("InitMenu").ShowGameConfiguration(1);
+  EXPECT_EQ(get<Text>("GameConfiguration/Panel/TitleText").text, "Four Players");
+}
+
+TEST_F(MenuScreens, TooFewCoinsShowsTheDialogAndStartsNothing) {
+  ASSERT_TRUE(tap("MenuCanvas/TwoPlayersButton"));
+  for (int i = 0; i < 4; ++i) tap("GameConfiguration/Panel/PlusButton");  // 250k, the player holds 60000
+  ASSERT_TRUE(tap("GameConfiguration/Panel/PlayButton"));
+  EXPECT_TRUE(shown("NotEnoughCoinsDialog"));
+  EXPECT_FALSE(shown("MatchPlayers/MatchPlayersCanvas"));
+  ASSERT_TRUE(tap("NotEnoughCoinsDialog/OkButton"));
+  EXPECT_FALSE(shown("NotEnoughCoinsDialog"));
+}
+
+TEST_F(MenuScreens, CodeDialogJoinUsableOnlyWithEightDigits) {
+  ASSERT_TRUE(tap("MenuCanvas/JoinByCodeButton"));
+  ASSERT_TRUE(shown("EnterPrivateCodeDialog"));
+  auto& field = get<InputField>("EnterPrivateCodeDialog/Panel/CodeField");
+  const std::string join = "EnterPrivateCodeDialog/Panel/JoinButton";
+  EXPECT_FALSE(usable(join));
+  std::string typed;
+  for (char c : std::string("1234567")) {
+    typed += c;
+    field.setText(typed);
+    EXPECT_FALSE(usable(join)) << typed;
+    EXPECT_TRUE(shown("EnterPrivateCodeDialog/Panel/ConfirmationText")) << typed;
+  }
+  field.setText("12345678");
+  EXPECT_TRUE(usable(join));
+  EXPECT_FALSE(shown("EnterPrivateCodeDialog/Panel/ConfirmationText"));
+  // A code no room has: the failure dialog, no join.
+  ASSERT_TRUE(tap(join));
+  EXPECT_TRUE(shown("EnterPrivateCodeDialog/NoRoomDialog"));
+  EXPECT_FALSE(shown("MatchPlayers/MatchPlayersCanvas"));
+  // Reopening clears the entry.
+  ASSERT_TRUE(tap("EnterPrivateCodeDialog/Panel/CloseButton"));
+  ASSERT_TRUE(tap("MenuCanvas/JoinByCodeButton"));
+  EXPECT_EQ(field.text(), "");
+  EXPECT_FALSE(usable(join));
+  EXPECT_FALSE(shown("EnterPrivateCodeDialog/NoRoomDialog"));
+}
+
+TEST_F(MenuScreens, MatchmakingScreenPlacesPerTable) {
+  auto& screen = get<ControlAvatars>("MatchPlayers");
+  EXPECT_EQ(gm().controlAvatars.get(), &screen);
+  const std::string places = "MatchPlayers/MatchPlayersCanvas/Opponent";
+  struct Case {
+    MyGameType type;
+    bool joinedById;
+    int required;
+    int progressShown;
+    int invitesShown;
+    bool code;
+  };
+  const Case cases[] = {
+      {MyGameType::TwoPlayer, false, 2, 1, 0, false},
+      {MyGameType::FourPlayer, false, 4, 3, 0, false},
+      {MyGameType::Private, false, 4, 3, 3, true},  // created here
+      {MyGameType::Private, true, 4, 3, 0, false},  // entered by code
+      {MyGameType::TwoPlayer, false, 2, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    gm().type = c.type;
+    gm().JoinedByID = c.joinedById;
+    screen.reset();
+    EXPECT_EQ(gm().requiredPlayers, c.required);
+    int progress = 0, invites = 0;
+    for (int i = 0; i < 3; ++i) {
+      progress += shown(places + std::to_string(i) + "/ProgressBar");
+      invites += shown(places + std::to_string(i) + "/InviteButton");
+      EXPECT_FALSE(shown(places + std::to_string(i) + "/Avatar"));
+    }
+    EXPECT_EQ(progress, c.progressShown) << static_cast<int>(c.type);
+    EXPECT_EQ(invites, c.invitesShown) << static_cast<int>(c.type);
+    EXPECT_EQ(shown("MatchPlayers/MatchPlayersCanvas/RoomID"), c.code);
+    if (c.code) {
+      EXPECT_EQ(get<Text>("MatchPlayers/MatchPlayersCanvas/RoomID/RoomIDText").text, "Fetching...");
+    }
+    EXPECT_FALSE(usable("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate"));
+  }
+}
+
+TEST_F(MenuScreens, SharedCodeText) {
+  auto& screen = get<ControlAvatars>("MatchPlayers");
+  gm().type = MyGameType::Private;
+  gm().JoinedByID = false;
+  screen.reset();
+  screen.updateRoomID("04172300");
+  EXPECT_EQ(gm().privateRoomID, "04172300");
+  EXPECT_EQ(get<Text>("MatchPlayers/MatchPlayersCanvas/RoomID/RoomIDText").text, "04172300");
+  ASSERT_TRUE(tap("MatchPlayers/MatchPlayersCanvas/RoomID/ShareButton"));
+  auto* platform = dynamic_cast<HeadlessPlatform*>(&app_->platform());
+  ASSERT_NE(platform, nullptr);
+  ASSERT_EQ(platform->shared.size(), 1u);
+  EXPECT_EQ(platform->shared[0],
+            "Join me in Tumbledash. My PRIVATE ROOM CODE is: 04172300\n\nDownload Tumbledash from: "
+            "market://details?id=com.tumbledash.mobile");
+}
+
+// The count of players follows what the screen shows: a player is counted once when shown and uncounted
+// when it leaves, and one who never showed is never uncounted.
+TEST_F(MenuScreens, PlayerCountFollowsTheShownPlaces) {
+  auto& screen = get<ControlAvatars>("MatchPlayers");
+  gm().type = MyGameType::Private;
+  gm().JoinedByID = false;
+  screen.reset();
+  gm().currentPlayersCount = 1;
+  gm().opponentsIDs = {"A", "B", ""};
+  screen.PlayerJoined(0, "A");
+  screen.PlayerJoined(0, "A");  // the same arrival twice
+  EXPECT_EQ(gm().currentPlayersCount, 2);
+  EXPECT_TRUE(shown("MatchPlayers/MatchPlayersCanvas/Opponent0/Avatar"));
+  EXPECT_FALSE(shown("MatchPlayers/MatchPlayersCanvas/Opponent0/InviteButton"));
+  screen.PlayerJoined(2, "C");  // not in that slot: shown nowhere, not counted
+  EXPECT_EQ(gm().currentPlayersCount, 2);
+  EXPECT_FALSE(shown("MatchPlayers/MatchPlayersCanvas/Opponent2/Avatar"));
+  screen.PlayerDisconnected(1);  // B held a slot but was never shown
+  EXPECT_EQ(gm().currentPlayersCount, 2);
+  EXPECT_EQ(gm().opponentsIDs[1], "");
+  screen.PlayerDisconnected(0);
+  EXPECT_EQ(gm().currentPlayersCount, 1);
+  EXPECT_EQ(gm().opponentsIDs[0], "");
+  EXPECT_FALSE(shown("MatchPlayers/MatchPlayersCanvas/Opponent0/Avatar"));
+  // A private room created here gets the seat's invite button back.
+  EXPECT_TRUE(shown("MatchPlayers/MatchPlayersCanvas/Opponent0/InviteButton"));
+}
+
+TEST_F(MenuScreens, MenuStartSequence) {
+  // The cookies notice once per installation.
+  EXPECT_TRUE(shown("CookiesDialog"));
+  EXPECT_EQ(app_->prefs().GetInt("CookiesDialog", 0), 1);
+  EXPECT_EQ(get<Text>("MenuCanvas/CoinsTab/CoinsText").text, "60000");
+  EXPECT_EQ(gm().dialog.get(), at("NotEnoughCoinsDialog"));
+  EXPECT_EQ(gm().matchPlayerObject.get(), at("MatchPlayers"));
+  EXPECT_EQ(gm().initMenuScript.get(), &get<InitMenuScript>("InitMenu"));
+  EXPECT_EQ(app_->platform().masterVolume(), 1.0f);
+  // The coins label follows the record.
+  gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "1234"}});
+  app_->tick(1.0 / 60);
+  EXPECT_EQ(get<Text>("MenuCanvas/CoinsTab/CoinsText").text, "1234");
+  // The next entry into the menu shows no notice, and a muted device stays muted.
+  app_->prefs().SetInt(StaticStrings::SoundsKey, 1);
+  app_->scenes().LoadScene(kMenuSceneName);
+  app_->tick(1.0 / 60);
+  app_->tick(1.0 / 60);
+  EXPECT_FALSE(shown("CookiesDialog"));
+  EXPECT_EQ(app_->platform().masterVolume(), 0.0f);
+}
+
+TEST_F(MenuScreens, TableListOpensAndClosesWithOfflineMode) {
+  ASSERT_TRUE(tap("MenuCanvas/PlayOfflineButton"));
+  EXPECT_TRUE(gm().offlineMode);
+  EXPECT_TRUE(gm().roomOwner);
+  EXPECT_TRUE(shown("TablesCanvas"));
+  EXPECT_FALSE(shown("MenuCanvas"));
+  EXPECT_FALSE(shown("GameTitle"));
+  get<Toggle>("TablesCanvas/ModeToggles/Quick").Click();
+  EXPECT_EQ(gm().mode, MyGameMode::Quick);
+  EXPECT_FALSE(get<Toggle>("TablesCanvas/ModeToggles/Classic").isOn());
+  ASSERT_TRUE(tap("TablesCanvas/BackButton"));
+  EXPECT_FALSE(gm().offlineMode);
+  EXPECT_TRUE(shown("MenuCanvas"));
+  EXPECT_TRUE(shown("GameTitle"));
+  EXPECT_FALSE(shown("TablesCanvas"));
+}
+
+}  // namespace
+}  // namespace td

@@ -1,0 +1,191 @@
+#include "mm_devices.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "core/game_manager.h"
+#include "core/static_game_variables_controller.h"
+#include "platform/engine/widgets.h"
+#include "platform/services/backend_service.h"
+#include "platform/services/in_process_services.h"
+#include "scenes/menu_scene.h"
+
+namespace td::mmtest {
+
+// ------------------------------------------------------------------ TestSession
+
+void TestSession::Awake() {
+  app().scenes().DontDestroyOnLoad(gameObject());
+  if (RoomService* r = app().get<RoomService>()) r->addListener(this);
+  matchmaker_ = std::make_unique<RoomMatchmaker>(
+      *this, [this] { return isInMaster && isInLobby; },
+      [] {
+        auto* vars = StaticGameVariablesController::Find();
+        return vars ? vars->avatars : std::vector<Picture>{};
+      });
+}
+
+void TestSession::OnDestroy() {
+  if (RoomService* r = app().get<RoomService>()) r->removeListener(this);
+  matchmaker_.reset();
+}
+
+void TestSession::onConnectedToMaster() {
+  isInMaster = true;
+  if (RoomService* r = app().get<RoomService>()) r->joinLobby();
+}
+
+void TestSession::onJoinedLobby() { isInLobby = true; }
+
+void TestSession::onLeftLobby() {
+  isInMaster = false;
+  isInLobby = false;
+}
+
+// ------------------------------------------------------------------ Device
+
+GameManager& Device::gm() const { return app->instance<GameManager>(); }
+
+SceneObject* Device::object(const std::string& path) const { return app->scenes().FindByPath(path); }
+
+bool Device::shown(const std::string& path) const {
+  SceneObject* o = object(path);
+  return o && o->activeInHierarchy();
+}
+
+bool Device::tap(const std::string& path) {
+  App::Scope scope(*app);
+  SceneObject* o = object(path);
+  if (!o) {
+    ADD_FAILURE() << "no object " << path;
+    return false;
+  }
+  if (auto* b = o->GetComponent<Button>()) return b->Click();
+  if (auto* t = o->GetComponent<Toggle>()) return t->Click();
+  ADD_FAILURE() << path << " is neither a button nor a toggle";
+  return false;
+}
+
+// ------------------------------------------------------------------ Devices
+
+namespace {
+
+// Ticks `app` alone until `done`, for the sign-in steps of one device.
+bool settle(App& app, const std::function<bool()>& done) {
+  for (int i = 0; i < 600 && !done(); ++i) app.tick(kFrame);
+  return done();
+}
+
+}  // namespace
+
+Devices::Devices(int count, int coins, LinkSimulation link) {
+  registerMenuScene();
+  HostedServicesSettings settings;
+  settings.dataDir = dir_.path().string();
+  services_ = std::make_shared<HostedServices>(settings);
+  for (int i = 0; i < count; ++i) {
+    auto d = std::make_unique<Device>();
+    d->app = std::make_unique<App>(App::Options{.seed = 1000 + static_cast<uint64_t>(i), .name = fmt::format("device{}", i)});
+    App& app = *d->app;
+    d->log = std::make_unique<MemoryLogSink>(app.log());
+    LinkSimulation mine = link;
+    mine.seed = link.seed * 16 + i;
+    installInProcessServices(app, services_, mine);
+    App::Scope scope(app);
+    // The match itself is not under test: its scene is a stub whose loading the tests observe.
+    app.scenes().registerLocalBuilder("GameScene", [](App& a) { a.scenes().CreateRoot("MatchStub"); });
+
+    auto& vars = app.scenes().CreateRoot(StaticGameVariablesController::kObjectName).AddComponent<StaticGameVariablesController>();
+    for (int a = 0; a < 8; ++a) vars.avatars.push_back(namedPicture("avatar_" + std::to_string(a)));
+    app.scenes().DontDestroyOnLoad(vars.gameObject());
+
+    // Guest sign-in and a record that qualifies to be shown.
+    BackendService& backend = *app.get<BackendService>();
+    bool failed = false;
+    backend.loginWithCustomId("", fmt::format("mm-device-{}", i), true,
+                              [&](const LoginResult& r) { d->playerId = r.playerId; },
+                              [&](const ServiceError&) { failed = true; });
+    EXPECT_TRUE(settle(app, [&] { return !d->playerId.empty() || failed; }) && !failed) << "login of device " << i;
+    const MyPlayerData::Values values = {{"LoggedType", "Guest"},
+                                         {"PlayerName", fmt::format("Player{}", i)},
+                                         {"AvatarIndex", std::to_string(i % 8)},
+                                         {"Coins", std::to_string(coins)},
+                                         {"GamesPlayed", "0"}};
+    bool written = false;
+    backend.updateUserData(values, UserDataPermission::Public, [&] { written = true; }, [&](const ServiceError&) { failed = true; });
+    EXPECT_TRUE(settle(app, [&] { return written || failed; }) && !failed) << "record of device " << i;
+    d->gm().myPlayerData = MyPlayerData(values, true);
+    d->gm().nameMy = fmt::format("Player{}", i);
+
+    std::string token;
+    backend.getRoomServiceToken("app", [&](const std::string& t) { token = t; }, [&](const ServiceError&) { failed = true; });
+    EXPECT_TRUE(settle(app, [&] { return !token.empty() || failed; }) && !failed) << "token of device " << i;
+
+    SceneObject& sessionObject = app.scenes().CreateRoot("PlayFabManager");
+    d->session = &sessionObject.AddComponent<TestSession>();
+    RoomService& room = d->room();
+    room.setAuthValues(AuthValues{d->playerId, {{"username", d->playerId}, {"Token", token}}});
+    room.connect(kGameVersion);
+    room.setPlayerName(d->playerId);
+    EXPECT_TRUE(settle(app, [&] { return d->session->isInLobby; })) << "lobby of device " << i;
+    app.scenes().LoadScene(kMenuSceneName);
+    app.tick(kFrame);  // the menu is built at the end of this frame
+    app.tick(kFrame);  // and started in this one
+    d->log->clear();
+    devices_.push_back(std::move(d));
+  }
+}
+
+Devices::~Devices() {
+  for (auto& d : devices_) {
+    App::Scope scope(*d->app);
+    d->app->scenes().destroyEverything();
+  }
+  devices_.clear();
+}
+
+void Devices::tick() {
+  for (auto& d : devices_) d->app->tick(kFrame);
+}
+
+void Devices::run(double seconds) {
+  for (double t = 0; t < seconds - 1e-9; t += kFrame) tick();
+}
+
+bool Devices::runUntil(const std::function<bool()>& done, double limit) {
+  for (double t = 0; t < limit; t += kFrame) {
+    if (done()) return true;
+    tick();
+  }
+  return done();
+}
+
+void Devices::on(size_t i, const std::function<void()>& fn) {
+  App::Scope scope(*devices_[i]->app);
+  fn();
+}
+
+void Devices::chooseTable(size_t i, int kind, int modeIndex, int bidIndex) {
+  Device& d = *devices_[i];
+  const char* buttons[] = {"MenuCanvas/TwoPlayersButton", "MenuCanvas/FourPlayersButton", "MenuCanvas/PrivateRoomButton"};
+  ASSERT_TRUE(d.tap(buttons[kind]));
+  const char* modes[] = {"Classic", "Master", "Quick"};
+  if (modeIndex != 0) {
+    ASSERT_TRUE(d.tap(std::string("GameConfiguration/Panel/ModeToggles/") + modes[modeIndex]));
+  }
+  for (int b = 0; b < bidIndex; ++b) ASSERT_TRUE(d.tap("GameConfiguration/Panel/PlusButton"));
+  ASSERT_TRUE(d.tap("GameConfiguration/Panel/PlayButton"));
+}
+
+void Devices::joinByCode(size_t i, const std::string& code) {
+  Device& d = *devices_[i];
+  ASSERT_TRUE(d.tap("MenuCanvas/JoinByCodeButton"));
+  {
+    App::Scope scope(*d.app);
+    auto* field = d.object("EnterPrivateCodeDialog/Panel/CodeField")->GetComponent<InputField>();
+    field->setText(code);
+  }
+  ASSERT_TRUE(d.tap("EnterPrivateCodeDialog/Panel/JoinButton"));
+}
+
+}  // namespace td::mmtest
