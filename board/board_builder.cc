@@ -73,7 +73,8 @@ BoardObjects buildBoard(SceneObject& parent, const BoardOptions& options) {
   // Home-lock markers over each corner's column.
   for (int p = 0; p < kCorners; ++p) {
     const Vec2 middle = squarePosition(standardPathSquare(p, kLastTrackIndex + 3));
-    SceneObject& lock = child(boardObject, "HomeLock" + std::to_string(p), middle, {kCellSize, kColumnSquares * kCellSize});
+    SceneObject& lock =
+        child(boardObject, "HomeLock" + std::to_string(p), middle, {kCellSize, kColumnSquares * kCellSize});
     lock.rect().rotation = -90.0f * p;
     lock.AddComponent<Image>(namedPicture("home_lock"));
     lock.SetActive(false);
@@ -82,7 +83,8 @@ BoardObjects buildBoard(SceneObject& parent, const BoardOptions& options) {
 
   // Dice, outside the board (they are not scaled with it).
   for (int p = 0; p < kCorners; ++p) {
-    SceneObject& d = child(canvas, "Dice" + std::to_string(p), dicePosition(p, options.boardWidth), {kDiceSize, kDiceSize});
+    SceneObject& d =
+        child(canvas, "Dice" + std::to_string(p), dicePosition(p, options.boardWidth), {kDiceSize, kDiceSize});
     d.AddComponent<Image>(namedPicture("dice_back"));
     d.AddComponent<Button>();
     d.AddComponent<AudioSource>("dice_roll");
@@ -115,7 +117,8 @@ BoardObjects buildBoard(SceneObject& parent, const BoardOptions& options) {
       o.AddComponent<Button>();
       o.AddComponent<AudioSource>();
       SceneObject& top = picture(o, "Top", "pawn_" + std::to_string(p), {kPawnSize, kPawnSize});
-      SceneObject& multiple = picture(o, "TopMultiple", "pawn_joint_" + std::to_string(p), {kPawnSize, kPawnSize}, false);
+      SceneObject& multiple =
+          picture(o, "TopMultiple", "pawn_joint_" + std::to_string(p), {kPawnSize, kPawnSize}, false);
       SceneObject& mark = picture(o, "Highlight", "pawn_highlight", {kPawnSize * 1.3f, kPawnSize * 1.3f}, false);
       auto& pawn = o.AddComponent<LudoPawnController>();
       pawn.pawnTop = &top;

@@ -26,12 +26,12 @@ namespace td {
 class LudoGameController;
 
 struct BoardOptions {
-  bool listenToRoomEvents = true;   // the controller listens to the room itself (see LudoGameController)
-  float boardWidth = 700;           // width the board takes on the canvas
-  float canvasScale = 1;            // pixels per reference unit
-  float cameraPixelWidth = 720;     // the screen's width in pixels
-  float diceRollSeconds = 0.6f;     // length of the rolling animation
-  Ref<SceneObject> gameGui;         // the turn manager's object, when it exists already
+  bool listenToRoomEvents = true;  // the controller listens to the room itself (see LudoGameController)
+  float boardWidth = 700;          // width the board takes on the canvas
+  float canvasScale = 1;           // pixels per reference unit
+  float cameraPixelWidth = 720;    // the screen's width in pixels
+  float diceRollSeconds = 0.6f;    // length of the rolling animation
+  Ref<SceneObject> gameGui;        // the turn manager's object, when it exists already
 };
 
 struct BoardObjects {
@@ -41,12 +41,12 @@ struct BoardObjects {
   SceneObject* board = nullptr;    // parent of squares and pawns
   SceneObject* picture = nullptr;  // the board picture (ludoBoard of the turn manager)
   SceneObject* scaler = nullptr;
-  std::vector<SceneObject*> squares;  // by square id
+  std::vector<SceneObject*> squares;                             // by square id
   std::array<std::vector<SceneObject*>, board::kCorners> pawns;  // by screen position, pawn index order
   std::array<std::vector<SceneObject*>, board::kCorners> pawnTops, pawnTopsMultiple;  // pictures to tint
   std::array<SceneObject*, board::kCorners> dice{};
   std::array<SceneObject*, board::kCorners> diceBackgrounds{};  // the die body, to tint
-  std::array<SceneObject*, board::kCorners> homeLocks{};         // hidden until the turn manager shows them
+  std::array<SceneObject*, board::kCorners> homeLocks{};        // hidden until the turn manager shows them
 };
 
 BoardObjects buildBoard(SceneObject& parent, const BoardOptions& options = {});

@@ -53,8 +53,7 @@ int standardPathSquare(int corner, int pathIndex) {
 
 Cell squareCell(int square) {
   assert(square >= 0 && square < kSquareCount);
-  if (square < kTrackSquares)
-    return turn(kFirstQuarter[square % kTrackShiftPerCorner], square / kTrackShiftPerCorner);
+  if (square < kTrackSquares) return turn(kFirstQuarter[square % kTrackShiftPerCorner], square / kTrackShiftPerCorner);
   if (square < kFirstHomeSquare) {
     const int k = square - kFirstColumnSquare;
     return turn(kColumn0[k % kColumnSquares], k / kColumnSquares);

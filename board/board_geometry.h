@@ -17,9 +17,9 @@
 // (the board picture is kBoardSize units wide).
 #pragma once
 
-#include "board/board_layout.h"
 #include <compare>
 
+#include "board/board_layout.h"
 #include "platform/engine/math.h"
 
 namespace td::board {
@@ -27,9 +27,9 @@ namespace td::board {
 inline constexpr int kGridCells = 15;
 inline constexpr int kTrackSquares = 52;
 inline constexpr int kColumnSquares = 5;
-inline constexpr int kFirstColumnSquare = kTrackSquares;                          // 52
+inline constexpr int kFirstColumnSquare = kTrackSquares;                                 // 52
 inline constexpr int kFirstHomeSquare = kFirstColumnSquare + kCorners * kColumnSquares;  // 72
-inline constexpr int kSquareCount = kFirstHomeSquare + kCorners;                  // 76
+inline constexpr int kSquareCount = kFirstHomeSquare + kCorners;                         // 76
 inline constexpr int kTrackShiftPerCorner = 13;  // track squares between two corners' start squares
 inline constexpr int kStarOffset = 8;            // a corner's star square, counted from its start square
 inline constexpr float kCellSize = 46;

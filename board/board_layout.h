@@ -14,15 +14,15 @@
 
 namespace td::board {
 
-inline constexpr int kCorners = 4;        // places for seats around the board
-inline constexpr int kPawnsPerSide = 4;   // pawns of one seat
-inline constexpr int kPathLength = 57;    // L: start square, 50 more track squares, 5 column squares, home
-inline constexpr int kHomeIndex = kPathLength - 1;       // L - 1: a pawn here has finished
-inline constexpr int kHomeStretch = 6;                   // last six path entries: column squares and home
+inline constexpr int kCorners = 4;                  // places for seats around the board
+inline constexpr int kPawnsPerSide = 4;             // pawns of one seat
+inline constexpr int kPathLength = 57;              // L: start square, 50 more track squares, 5 column squares, home
+inline constexpr int kHomeIndex = kPathLength - 1;  // L - 1: a pawn here has finished
+inline constexpr int kHomeStretch = 6;              // last six path entries: column squares and home
 inline constexpr int kLastTrackIndex = kPathLength - 7;  // L - 7: the square before the home stretch
 
 struct BoardLayout {
-  std::vector<bool> isProtected;                              // by square id; its size is the square count
+  std::vector<bool> isProtected;                               // by square id; its size is the square count
   std::array<std::array<int, kPathLength>, kCorners> paths{};  // square id of each path entry, per corner
 
   int squareCount() const { return static_cast<int>(isProtected.size()); }

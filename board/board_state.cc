@@ -117,8 +117,9 @@ MoveStart Board::beginMove(PawnId p, int steps) {
 Arrival Board::finishMove(PawnId mover) {
   Arrival a;
   const PawnState& ms = pawn(mover);
-  assert(ms.moving && ms.position >= 0);
   a.handler = mover;
+  assert(ms.moving && ms.position >= 0);
+  if (!ms.moving || ms.position < 0) return a;  // nothing of this pawn is under way
   a.position = ms.position;
   a.square = squareAt(mover.side, ms.position);
   const int finishedBefore = finishedPawns(mover.side);
@@ -263,7 +264,8 @@ bool Board::is_ok(std::string* why) const {
     std::vector<PawnId> want = expected[sq];
     std::sort(have.begin(), have.end());
     std::sort(want.begin(), want.end());
-    if (have != want) return fail(fmt::format("square {} lists {} pawns, {} stand there", sq, have.size(), want.size()));
+    if (have != want)
+      return fail(fmt::format("square {} lists {} pawns, {} stand there", sq, have.size(), want.size()));
   }
   return true;
 }

@@ -53,7 +53,7 @@ struct PawnState {
 
 // What beginMove did.
 struct MoveStart {
-  bool ok = false;            // false: the move was refused (see verdict) and nothing changed
+  bool ok = false;  // false: the move was refused (see verdict) and nothing changed
   MoveVerdict verdict = MoveVerdict::NoSuchPawn;
   std::vector<PawnId> pawns;  // the moving pawns: a joint's partner first, then the asked pawn
   int from = kInBase;         // path index before the move (-1 from the base)
@@ -71,11 +71,11 @@ struct Arrival {
   std::vector<PawnId> captured;  // pawns sent back to base, in order (a joint's partner right after it)
   bool firstCapture = false;     // the mover's seat opened its home stretch with this move
   bool jointFormed = false;
-  PawnId jointWith;              // when jointFormed: the earlier pawn the handler joined
-  bool jointBroken = false;      // the moving joint fell apart on a protected square
-  int finished = 0;              // pawns of this move that reached home
-  bool seatFinished = false;     // the seat reached the variant's pawnsToFinish with this move
-  bool extraThrow = false;       // a capture, or a pawn home without finishing the seat
+  PawnId jointWith;           // when jointFormed: the earlier pawn the handler joined
+  bool jointBroken = false;   // the moving joint fell apart on a protected square
+  int finished = 0;           // pawns of this move that reached home
+  bool seatFinished = false;  // the seat reached the variant's pawnsToFinish with this move
+  bool extraThrow = false;    // a capture, or a pawn home without finishing the seat
 };
 
 class Board {

@@ -286,8 +286,7 @@ void LudoGameController::HighlightPawnsToMove(int /*player*/, int throwValue) {
       botPawns.push_back(pawn);
 
   const int side = botPawns.empty() ? -1 : botPawns.front()->corner;
-  const board::PawnChoice choice =
-      side < 0 ? board::PawnChoice{} : board::choosePawn(board(), side, throwValue);
+  const board::PawnChoice choice = side < 0 ? board::PawnChoice{} : board::choosePawn(board(), side, throwValue);
   LudoPawnController* chosen = choice.pawn < 0 ? nullptr : pawnAt({side, choice.pawn});
   if (!chosen && choice.kind != board::PawnChoice::Kind::None) {
     app().log().error("The chosen pawn is not on the board");
@@ -303,8 +302,10 @@ void LudoGameController::HighlightPawnsToMove(int /*player*/, int throwValue) {
       }
       break;
     case board::PawnChoice::Kind::Single:
-      if (!seat->isBot) chosen->MakeMove();
-      else chosen->MakeMovePC();  // movePawn without a delay
+      if (!seat->isBot)
+        chosen->MakeMove();
+      else
+        chosen->MakeMovePC();  // movePawn without a delay
       break;
     case board::PawnChoice::Kind::Scored:
       // A person taps one of the marked pawns.
@@ -355,8 +356,10 @@ bool LudoGameController::startMove(LudoPawnController& pawn, int throwValue, boo
     if (left > 0) pawn.RepositionPawns(left, start.from);
   }
   for (LudoPawnController* p : move.pawns) {
-    if (start.from < 0) p->GoToStartPosition();
-    else p->MoveBySteps(start.squares);
+    if (start.from < 0)
+      p->GoToStartPosition();
+    else
+      p->MoveBySteps(start.squares);
   }
   return true;
 }
@@ -379,7 +382,8 @@ void LudoGameController::sendBack(LudoPawnController& pawn) {
   if (const int partner = b.pawn(pawn.id()).partner; partner >= 0)
     from[{pawn.corner, partner}] = b.pawn({pawn.corner, partner}).position;
   const std::vector<PawnId> sent = b.sendToBase(pawn.id());
-  std::erase_if(moves_, [&](const ActiveMove& m) { return std::find(sent.begin(), sent.end(), m.mover) != sent.end(); });
+  std::erase_if(moves_,
+                [&](const ActiveMove& m) { return std::find(sent.begin(), sent.end(), m.mover) != sent.end(); });
   for (PawnId q : sent)
     if (LudoPawnController* p = pawnAt(q)) p->animateBackToBase(from[q], true);
 }
@@ -417,8 +421,7 @@ void LudoGameController::resolve(const ActiveMove& move) {
   if (a.jointBroken)
     for (PawnId q : a.landed)
       if (LudoPawnController* p = pawnAt(q)) p->showJointTop(false);
-  if (!b.pawn(a.handler).inJoint())
-    handler->RepositionPawns(static_cast<int>(b.pawnsOn(a.square).size()), a.position);
+  if (!b.pawn(a.handler).inJoint()) handler->RepositionPawns(static_cast<int>(b.pawnsOn(a.square).size()), a.position);
   if (a.position == board::kHomeIndex)
     for (PawnId q : a.landed)
       if (LudoPawnController* p = pawnAt(q)) p->playHomeSound();
@@ -432,8 +435,10 @@ void LudoGameController::resolve(const ActiveMove& move) {
     for (int i = 0; i < a.finished; ++i) app().log().info("FINISHSSSS");
     seat->finishedPawns += a.finished;
     if (a.seatFinished) {
-      if (onTurn && turns) turns->FinishedGame();
-      else app().log().error(fmt::format("Seat {} finished outside its turn", move.seat));
+      if (onTurn && turns)
+        turns->FinishedGame();
+      else
+        app().log().error(fmt::format("Seat {} finished outside its turn", move.seat));
       return;
     }
     nextShotPossible = true;
@@ -490,13 +495,15 @@ void LudoGameController::OnEvent(uint8_t code, const EventContent& content, int 
   if (!move) return dropped(code, content, move.error);
   if (const char* why = localOrBot(move->playerIndex)) return dropped(code, content, why);
   const auto& seat = gm.playerObjects[move->playerIndex];
-  if (move->pawnIndex >= static_cast<int>(seat->pawns.size())) return dropped(code, content, "the seat has no such pawn");
+  if (move->pawnIndex >= static_cast<int>(seat->pawns.size()))
+    return dropped(code, content, "the seat has no such pawn");
   LudoPawnController* pawn = componentOf<LudoPawnController>(seat->pawns[move->pawnIndex]);
   if (!pawn) return dropped(code, content, "the seat has no such pawn");
   syncRules();
   if (board().pawn(pawn->id()).moving) return dropped(code, content, "the pawn is still moving");
   const board::MoveCheck check = board::checkMove(board(), pawn->id(), move->steps);
-  if (!check.legal()) return dropped(code, content, std::string("not a legal move here: ") + board::verdictName(check.verdict));
+  if (!check.legal())
+    return dropped(code, content, std::string("not a legal move here: ") + board::verdictName(check.verdict));
   steps = move->steps;
   pawn->MakeMovePC();
 }

@@ -56,18 +56,18 @@ class LudoGameController : public Component, public IMiniGame, public RoomServic
   explicit LudoGameController(bool listenToRoomEvents = true) : listenToRoomEvents_(listenToRoomEvents) {}
 
   // --- scene data (layout)
-  std::vector<Ref<SceneObject>> dice;  // the dice by screen position; 0 is the local player's
-  Ref<SceneObject> GameGui;            // the turn manager's object
+  std::vector<Ref<SceneObject>> dice;                            // the dice by screen position; 0 is the local player's
+  Ref<SceneObject> GameGui;                                      // the turn manager's object
   std::vector<Ref<SceneObject>> Pawns1, Pawns2, Pawns3, Pawns4;  // the pawns of screen positions 0..3
-  Ref<SceneObject> gameBoard;          // the board, parent of squares and pawns
-  Ref<SceneObject> gameBoardScaler;    // a rectangle as wide as the board must be
-  float cameraPixelWidth = 720;        // the screen's width in pixels
+  Ref<SceneObject> gameBoard;                                    // the board, parent of squares and pawns
+  Ref<SceneObject> gameBoardScaler;                              // a rectangle as wide as the board must be
+  float cameraPixelWidth = 720;                                  // the screen's width in pixels
 
   // --- turn state
-  int steps = 5;                  // value of the throw being played; halved while a joint moves
-  bool nextShotPossible = false;  // the seat on turn throws again when its move has ended
-  int SixStepsCount = 0;          // sixes in a row in the current turn
-  int botCounter = 0;             // position in the bot plan
+  int steps = 5;                              // value of the throw being played; halved while a joint moves
+  bool nextShotPossible = false;              // the seat on turn throws again when its move has ended
+  int SixStepsCount = 0;                      // sixes in a row in the current turn
+  int botCounter = 0;                         // position in the bot plan
   std::vector<LudoPawnController*> botPawns;  // the movable pawns of the current throw, in pawn-array order
 
   // --- lifecycle

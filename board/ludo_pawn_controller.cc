@@ -29,9 +29,7 @@ LudoPawnController* LudoPawnController::pawnInJoint() const {
   return partner < 0 ? nullptr : ludoController->pawnAt({corner, partner});
 }
 
-bool LudoPawnController::mainInJoint() const {
-  return ludoController && ludoController->board().pawn(id()).main;
-}
+bool LudoPawnController::mainInJoint() const { return ludoController && ludoController->board().pawn(id()).main; }
 
 void LudoPawnController::Start() {
   if (SceneObject* d = dice.get()) diceController = d->GetComponent<GameDiceController>();
@@ -83,7 +81,8 @@ void LudoPawnController::MakeMove() {
   ludoController->syncRules();
   const board::MoveCheck check = board::checkMove(ludoController->board(), id(), throwValue);
   if (!check.legal() || ludoController->board().pawn(id()).moving) {
-    app().log().error(fmt::format("Move of pawn {} by {} refused: {}", index, throwValue, board::verdictName(check.verdict)));
+    app().log().error(
+        fmt::format("Move of pawn {} by {} refused: {}", index, throwValue, board::verdictName(check.verdict)));
     return;
   }
   // The full throw travels; the receiver halves it for a joint as we do.
@@ -202,8 +201,10 @@ void LudoPawnController::RepositionPawns(int count, int position) {
   std::vector<LudoPawnController*> order;
   const int me = GameManager::Instance().myPlayerIndex;
   for (int i = 0; i < n; ++i) {
-    if (on[i]->playerIndex == me) order.push_back(on[i]);
-    else order.insert(order.begin(), on[i]);
+    if (on[i]->playerIndex == me)
+      order.push_back(on[i]);
+    else
+      order.insert(order.begin(), on[i]);
   }
   const float step = 20.0f / n;
   const float f = (21 - n) / 20.0f;  // 1.05 - 0.05 n, exact for one pawn

@@ -23,8 +23,8 @@
 #include "platform/engine/math.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
-#include "platform/engine/scheduler.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/scheduler.h"
 
 namespace td {
 
@@ -58,8 +58,8 @@ class LudoPawnController : public Component {
   bool canMakeJoint = false;  // the mode is Master
 
   // --- device state
-  bool myTurn = false;      // the pawn's last move was the local player's
-  int playerIndex = -1;     // the seat's player index, set by the turn manager; -1 for a corner nobody sits in
+  bool myTurn = false;         // the pawn's last move was the local player's
+  int playerIndex = -1;        // the seat's player index, set by the turn manager; -1 for a corner nobody sits in
   int currentAudioSource = 0;  // step sounds played so far
 
   // --- state read from the board

@@ -8,18 +8,30 @@ namespace td::board {
 
 const char* verdictName(MoveVerdict v) {
   switch (v) {
-    case MoveVerdict::Legal: return "legal";
-    case MoveVerdict::LeaveBase: return "leave base";
-    case MoveVerdict::OntoOpponentJoint: return "onto an opponent's joint";
-    case MoveVerdict::NeedsSix: return "in base without a 6";
-    case MoveVerdict::OddThrowForJoint: return "odd throw for a joint";
-    case MoveVerdict::SingleOntoJoint: return "single pawn onto a joint";
-    case MoveVerdict::OntoOwnJoint: return "onto its own seat's joint";
-    case MoveVerdict::Blockade: return "blockade";
-    case MoveVerdict::AlreadyHome: return "already home";
-    case MoveVerdict::Overshoot: return "past the home square";
-    case MoveVerdict::HomeStretchLocked: return "home stretch locked";
-    case MoveVerdict::NoSuchPawn: return "no such pawn or throw";
+    case MoveVerdict::Legal:
+      return "legal";
+    case MoveVerdict::LeaveBase:
+      return "leave base";
+    case MoveVerdict::OntoOpponentJoint:
+      return "onto an opponent's joint";
+    case MoveVerdict::NeedsSix:
+      return "in base without a 6";
+    case MoveVerdict::OddThrowForJoint:
+      return "odd throw for a joint";
+    case MoveVerdict::SingleOntoJoint:
+      return "single pawn onto a joint";
+    case MoveVerdict::OntoOwnJoint:
+      return "onto its own seat's joint";
+    case MoveVerdict::Blockade:
+      return "blockade";
+    case MoveVerdict::AlreadyHome:
+      return "already home";
+    case MoveVerdict::Overshoot:
+      return "past the home square";
+    case MoveVerdict::HomeStretchLocked:
+      return "home stretch locked";
+    case MoveVerdict::NoSuchPawn:
+      return "no such pawn or throw";
   }
   return "?";
 }

@@ -72,8 +72,8 @@ struct PawnChoice {
     Scored,  // several: a bot moves the best-scoring one after thinking; a person taps one
   };
   Kind kind = Kind::None;
-  int pawn = -1;              // the pawn to move; for Scored the bot's pick (the earliest of the best scores)
-  std::vector<int> movable;   // every movable pawn, in pawn-array order
+  int pawn = -1;             // the pawn to move; for Scored the bot's pick (the earliest of the best scores)
+  std::vector<int> movable;  // every movable pawn, in pawn-array order
 };
 PawnChoice choosePawn(const Board& board, int side, int steps);
 

@@ -23,9 +23,12 @@ struct Variant {
 
 constexpr Variant variantOf(MyGameMode mode) {
   switch (mode) {
-    case MyGameMode::Classic: return Variant{false, false, false, 4, false};
-    case MyGameMode::Master: return Variant{true, true, true, 4, false};
-    case MyGameMode::Quick: return Variant{false, false, true, 1, true};
+    case MyGameMode::Classic:
+      return Variant{false, false, false, 4, false};
+    case MyGameMode::Master:
+      return Variant{true, true, true, 4, false};
+    case MyGameMode::Quick:
+      return Variant{false, false, true, 1, true};
   }
   return Variant{};
 }

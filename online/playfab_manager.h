@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ namespace td {
 
 class BackendService;
 class FacebookFriendsMenu;
+class RoomMatchmaker;
 
 class PlayFabManager : public Component, public RoomServiceListener, public ChatServiceListener {
  public:
@@ -155,6 +157,29 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   // (rooms, bots and the start of a match; presence invitations; friends and leaderboard queries)
   // Declared here and defined in their own files by the work that adds them.
 
+  // --- rooms, bots and the start of a match (playfab_matchmaking.cc). The work is done by this manager's
+  // RoomMatchmaker (online/room_matchmaker.h), made on first use; its timers ("StartGameWithBots", ...) and
+  // routines run on this component, and the room events below are forwarded to it.
+  RoomMatchmaker& matchmaking();
+  void JoinRoomAndStartGame();
+  void CreatePrivateRoom();
+  int GetFirstFreeSlot();
+  void WaitForNewPlayer();
+  void StartGame();
+  void LoadGameScene();
+  // RoomServiceListener (matchmaking part)
+  void onCreatedRoom() override;
+  void onJoinedRoom() override;
+  void onCreateRoomFailed(RoomErrorCode code, const std::string& message) override;
+  void onJoinRoomFailed(RoomErrorCode code, const std::string& message) override;
+  void onRandomJoinFailed(RoomErrorCode code, const std::string& message) override;
+  void onLeftRoom() override;
+  void onPlayerConnected(const RoomPlayer& player) override;
+  void onPlayerDisconnected(const RoomPlayer& player) override;
+  void onMasterClientSwitched(const RoomPlayer& newMaster) override;
+  void onRoomPropertiesChanged(const Properties& customProperties) override;
+  void onEvent(uint8_t code, const EventContent& content, int senderId) override;
+
  private:
   BackendService* backend() const;
   RoomService* room() const;
@@ -177,6 +202,7 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   int chatFailuresInARow_ = 0;
   bool chatOnline_ = false;  // the current chat connection reached the online status
   RoutineId menuRoutine_ = 0;
+  std::shared_ptr<RoomMatchmaker> matchmaker_;  // matchmaking; shared_ptr: complete only in its own file
 };
 
 template <class F>

@@ -12,6 +12,7 @@
 #include "online/control_avatars.h"
 #include "online/match_key.h"
 #include "online/opponent_record.h"
+#include "online/playfab_manager.h"
 #include "online/private_room_code.h"
 #include "online/room_properties.h"
 #include "online/set_my_data.h"
@@ -63,8 +64,10 @@ RoomMatchmaker::~RoomMatchmaker() {
 RoomMatchmaker* RoomMatchmaker::current() {
   App* app = App::currentOrNull();
   if (!app) return nullptr;
-  auto* active = app->get<ActiveMatchmaker>();
-  return active ? active->value : nullptr;
+  if (auto* active = app->get<ActiveMatchmaker>(); active && active->value) return active->value;
+  // The session manager makes its matchmaker on first use.
+  if (PlayFabManager* session = app->instance<GameManager>().playfabManager.get()) return &session->matchmaking();
+  return nullptr;
 }
 
 App& RoomMatchmaker::app() const { return host_.app(); }
@@ -213,10 +216,14 @@ void RoomMatchmaker::onCreatedRoom() {
   GameManager& gm = GameManager::Instance();
   gm.roomOwner = true;
   gm.currentPlayersCount = 1;
-  RoomService* r = room();
-  const RoomSnapshot* snap = r ? r->room() : nullptr;
-  if (ControlAvatars* s = screen()) s->updateRoomID(snap ? snap->name : std::string());
-  else if (snap) gm.privateRoomID = snap->name;
+  // The room's name is known once the room is entered, which the service reports next.
+  showRoomName_ = true;
+}
+
+void RoomMatchmaker::showRoomName(const std::string& name) {
+  showRoomName_ = false;
+  if (ControlAvatars* s = screen()) s->updateRoomID(name);
+  else GameManager::Instance().privateRoomID = name;
 }
 
 // ------------------------------------------------------------------ entering a room
@@ -228,6 +235,7 @@ void RoomMatchmaker::onJoinedRoom() {
   const RoomSnapshot* snap = r ? r->room() : nullptr;
   if (!snap) return;
   if (cancelledAnswer(true)) return;
+  if (showRoomName_) showRoomName(snap->name);
 
   // 1. What the room says.
   const online::RoomEntry entry = online::readRoomEntry(snap->customProperties);
@@ -325,6 +333,7 @@ void RoomMatchmaker::onLeftRoom() {
   log("OnLeftRoom called");
   // Nothing of the room that was left may fire later: no bot timer, no bots on their way, no start.
   stopPendingWork();
+  showRoomName_ = false;
   roomOwner = false;
   GameManager& gm = GameManager::Instance();
   gm.roomOwner = false;

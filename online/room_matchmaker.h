@@ -136,6 +136,7 @@ class RoomMatchmaker {
   Routine lobbyWait(std::function<void()> then);
   void createPublicRoom();
   void createFailed();
+  void showRoomName(const std::string& name);
   // A room request answered after cancelSearch: true when it was consumed (the room is left).
   bool cancelledAnswer(bool enteredRoom);
 
@@ -158,6 +159,7 @@ class RoomMatchmaker {
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);  // answers that arrive after the end drop
   Creating creating_ = Creating::Nothing;
   bool searchCancelled_ = false;
+  bool showRoomName_ = false;  // a room was created; its name goes to the screen on entering it
   int createFailures_ = 0;
   RoutineId lobbyWait_ = 0;
   std::array<RoutineId, 3> botRoutines_{};

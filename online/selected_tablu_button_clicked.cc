@@ -11,13 +11,15 @@
 
 namespace td {
 
-void SelectedTabluButtonClicked::Start() {
-  app().log().info("start");
+// The handler is in place as soon as the table list is shown, so that a tap in its first frame counts.
+void SelectedTabluButtonClicked::Awake() {
   if (auto* button = GetComponent<Button>()) {
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener([this] { startGame(); });
   }
 }
+
+void SelectedTabluButtonClicked::Start() { app().log().info("start"); }
 
 void SelectedTabluButtonClicked::startGame() {
   GameManager& gm = GameManager::Instance();

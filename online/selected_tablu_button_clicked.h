@@ -1,7 +1,7 @@
 // SelectedTabluButtonClicked: a table button of the table list, carrying its own seat count and stake.
 // Online it starts a public search for that table at once; in offline mode it starts a match against
-// bots on this device (online/offline_match.h). Its button gets startGame as its only click handler when
-// the component starts.
+// bots on this device (online/offline_match.h). Its button (on the same object) gets startGame as its only
+// click handler when the component wakes.
 #pragma once
 
 #include "platform/engine/component.h"
@@ -13,6 +13,7 @@ class SelectedTabluButtonClicked : public Component {
   int tableNumber = 2;  // seats of the table: 2 or 4
   int fee = 500;        // the stake
 
+  void Awake() override;
   void Start() override;
   void startGame();
 };

@@ -118,20 +118,20 @@ SimServices::~SimServices() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
+MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   MatchOutcome out;
   registerGameScene();
   HostedServices& services = shared.services();
-  Random simRandom(spec.seed * 7919 + static_cast<uint64_t>(spec.mode) * 104729 + spec.seats * 31 + spec.humans);
+  Random simRandom(setup.seed * 7919 + static_cast<uint64_t>(setup.mode) * 104729 + setup.seats * 31 + setup.humans);
 
   // Devices: one per human seat; a match of bots only is followed by two spectators.
-  const int deviceCount = spec.humans > 0 ? spec.humans : 2;
+  const int deviceCount = setup.humans > 0 ? setup.humans : 2;
   std::vector<std::unique_ptr<Device>> devices;
-  LinkSimulation link{spec.latencySeconds, spec.jitterSeconds, spec.seed};
+  LinkSimulation link{setup.latencySeconds, setup.jitterSeconds, setup.seed};
   for (int i = 0; i < deviceCount; ++i) {
     auto d = std::make_unique<Device>();
-    d->spectator = spec.humans == 0;
-    d->app = std::make_unique<App>(App::Options{.seed = spec.seed * 1000 + i, .name = fmt::format("device{}", i)});
+    d->spectator = setup.humans == 0;
+    d->app = std::make_unique<App>(App::Options{.seed = setup.seed * 1000 + i, .name = fmt::format("device{}", i)});
     auto login = services.backend().loginWithCustomId("", fmt::format("sim-device-{}", i), true);
     if (!login) {
       out.hung = true;
@@ -145,7 +145,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
       out.divergence = "no room token: " + token.error().message;
       return out;
     }
-    d->room = std::make_shared<InProcessRoomService>(shared.shared(), LinkSimulation{link.latency, link.jitter, spec.seed * 16 + i});
+    d->room = std::make_shared<InProcessRoomService>(shared.shared(), LinkSimulation{link.latency, link.jitter, setup.seed * 16 + i});
     App::Scope scope(*d->app);
     d->app->provide<RoomService>(d->room);
     d->app->provide<UserDataWriter>(std::make_shared<SimRecordWriter>(services, login->sessionTicket));
@@ -191,23 +191,23 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
 
   // What matchmaking leaves: seats, slots, bot plan, first player, stake, mode and table kind.
   std::vector<std::string> humanIds;
-  if (spec.humans > 0)
+  if (setup.humans > 0)
     for (auto& d : devices) humanIds.push_back(d->playerId);
   std::vector<std::string> seatIds = humanIds;
-  const int bots = spec.seats - spec.humans;
+  const int bots = setup.seats - setup.humans;
   const std::string planText = match::generateBotMoves(simRandom, 20);
   const auto plan = match::extractBotMoves(planText);
-  const int firstPlayer = simRandom.Range(0, spec.seats);
-  const MyGameType type = spec.seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
+  const int firstPlayer = simRandom.Range(0, setup.seats);
+  const MyGameType type = setup.seats == 2 ? MyGameType::TwoPlayer : MyGameType::FourPlayer;
   for (size_t i = 0; i < devices.size(); ++i) {
     Device& d = *devices[i];
     App::Scope scope(*d.app);
     GameManager& gm = GameManager::Instance();
     gm.resetAllData();
-    gm.mode = spec.mode;
+    gm.mode = setup.mode;
     gm.type = type;
     gm.payoutCoins = 500;
-    gm.requiredPlayers = spec.seats;
+    gm.requiredPlayers = setup.seats;
     gm.firstPlayerInGame = firstPlayer;
     gm.botDiceValues = plan->diceValues;
     gm.botDelays = plan->delays;
@@ -238,7 +238,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
     d.app->scenes().LoadScene(kGameSceneName);
   }
   // Bot ids follow the humans' slots, which every human device numbers alike.
-  for (int b = 0; b < bots; ++b) seatIds.push_back(fmt::format("_BOT{}", std::max(spec.humans - 1, 0) + b));
+  for (int b = 0; b < bots; ++b) seatIds.push_back(fmt::format("_BOT{}", std::max(setup.humans - 1, 0) + b));
   for (auto& d : devices) {
     d->ready = std::make_unique<ReadyCounter>(*d->app, *d->room, seatIds);
     d->room->addListener(d->ready.get());
@@ -259,14 +259,14 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
       dev->turns.push_back(fmt::format("seat {} order [{}] board {}", dev->gui->currentPlayerIndex, orderText(*dev->gui),
                                        gameBoardText(*app)));
     };
-    if (!d.spectator) d.gui->gameObject().AddComponent<AutoPlayer>(spec.seed * 131 + i, spec.idleChance);
+    if (!d.spectator) d.gui->gameObject().AddComponent<AutoPlayer>(setup.seed * 131 + i, setup.idleChance);
   }
 
   // Play, comparing turn by turn after every frame.
   size_t checked = 0;
   double t = 0;
   auto over = [&] { return std::all_of(devices.begin(), devices.end(), [](auto& d) { return d->gui->FinishWindowActive(); }); };
-  while (!over() && t < spec.maxVirtualSeconds) {
+  while (!over() && t < setup.maxVirtualSeconds) {
     tickAll(devices);
     t += kFrame;
     size_t common = SIZE_MAX;
@@ -305,7 +305,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
       int place = 0;
       for (size_t k = 0; k < order.size(); ++k)
         if (order[k]->id == d->playerId) place = static_cast<int>(k) + 1;
-      const auto prizes = match::prizesFor(spec.seats, 500);
+      const auto prizes = match::prizesFor(setup.seats, 500);
       const int64_t expected = 100000 - 500 + (place == 1 ? prizes.first : place == 2 ? prizes.second : 0);
       const int coins = GameManager::Instance().myPlayerData.GetCoins();
       if (coins != expected) {
@@ -328,9 +328,9 @@ MatchOutcome runMatch(SimServices& shared, const MatchSpec& spec) {
   return out;
 }
 
-std::string describeMatch(int number, const MatchSpec& spec, const MatchOutcome& o) {
-  std::string head = fmt::format("match {}: {} seats {} humans {} seed {}", number, modeName(spec.mode), spec.seats,
-                                 spec.humans, spec.seed);
+std::string describeMatch(int number, const MatchSetup& setup, const MatchOutcome& o) {
+  std::string head = fmt::format("match {}: {} seats {} humans {} seed {}", number, modeName(setup.mode), setup.seats,
+                                 setup.humans, setup.seed);
   if (o.diverged) return head + ": DIVERGED " + o.divergence;
   if (o.hung) return head + fmt::format(": HUNG after {:.0f} s virtual, {} turns {}", o.virtualSeconds, o.turns, o.divergence);
   std::string order;

@@ -25,7 +25,7 @@ class HostedServices;
 
 namespace td::sim {
 
-struct MatchSpec {
+struct MatchSetup {
   MyGameMode mode = MyGameMode::Classic;
   int seats = 4;           // 2..4
   int humans = 0;          // 0..seats, each on its own device
@@ -61,10 +61,10 @@ class SimServices {
   std::shared_ptr<HostedServices> services_;
 };
 
-MatchOutcome runMatch(SimServices& services, const MatchSpec& spec);
+MatchOutcome runMatch(SimServices& services, const MatchSetup& setup);
 
 // One line for a match, as the simulator prints it.
-std::string describeMatch(int number, const MatchSpec& spec, const MatchOutcome& outcome);
+std::string describeMatch(int number, const MatchSetup& setup, const MatchOutcome& outcome);
 
 const char* modeName(MyGameMode mode);
 

@@ -55,8 +55,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
   return o;
 }
 
-MatchSpec matchSpec(const RunOptions& options, int i) {
-  MatchSpec s;
+MatchSetup matchSetup(const RunOptions& options, int i) {
+  MatchSetup s;
   const int modes = static_cast<int>(options.modes.size());
   s.mode = options.modes[i % modes];
   s.seed = options.seed + static_cast<uint64_t>(i / modes);
@@ -71,13 +71,13 @@ RunSummary runAll(const RunOptions& options, const std::function<void(const std:
   RunSummary sum;
   SimServices services;
   for (int i = 0; i < options.matches; ++i) {
-    const MatchSpec spec = matchSpec(options, i);
-    const MatchOutcome o = runMatch(services, spec);
+    const MatchSetup setup = matchSetup(options, i);
+    const MatchOutcome o = runMatch(services, setup);
     ++sum.matches;
     sum.finished += o.finished && !o.diverged;
     sum.diverged += o.diverged;
     sum.hung += o.hung;
-    if (onMatch) onMatch(describeMatch(i + 1, spec, o));
+    if (onMatch) onMatch(describeMatch(i + 1, setup, o));
   }
   return sum;
 }

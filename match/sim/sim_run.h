@@ -33,8 +33,8 @@ struct RunSummary {
 // Parses the arguments (without the program name); on a bad argument returns nullopt and says why.
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string* error);
 
-// The spec of match i of the run.
-MatchSpec matchSpec(const RunOptions& options, int i);
+// The settings of match i of the run.
+MatchSetup matchSetup(const RunOptions& options, int i);
 
 // Runs every match, calling `onMatch` with each line as it is done.
 RunSummary runAll(const RunOptions& options, const std::function<void(const std::string&)>& onMatch);

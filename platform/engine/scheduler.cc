@@ -74,9 +74,10 @@ RoutineId Scheduler::start(const void* owner, Routine routine) {
   task->resume = routine.handle();
   task->root = std::move(routine);
   Task* raw = task.get();
+  const RoutineId id = raw->id;  // the task is gone when the routine ends in its first step
   tasks_.push_back(std::move(task));
   resumeTask(*raw);
-  return raw->id;
+  return id;
 }
 
 void Scheduler::resumeTask(Task& task) {

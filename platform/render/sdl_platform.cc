@@ -21,7 +21,9 @@ struct DownloaderGuard {
 
 SdlPlatform::SdlPlatform(App& app, Outputs outputs)
     : app_(app), out_(std::move(outputs)), downloads_(std::make_shared<PictureDownloader>(app)) {
-  app_.provide(std::make_shared<DownloaderGuard>(DownloaderGuard{downloads_}));
+  auto guard = std::make_shared<DownloaderGuard>();
+  guard->downloader = downloads_;
+  app_.provide(std::move(guard));
 }
 
 SdlPlatform::~SdlPlatform() { downloads_->stop(); }

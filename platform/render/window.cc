@@ -14,6 +14,9 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
   if (options.headless) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The software renderer draws into the window's own surface; without this SDL would load OpenGL to
+    // present that surface, which a headless run neither needs nor has.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   std::unique_ptr<Window> w(new Window(app, options));
   auto fail = [&](const std::string& what) {

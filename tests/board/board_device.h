@@ -113,8 +113,10 @@ class TurnDouble : public Component, public ITurnManager, public RoomServiceList
     gm.currentPlayer = gm.playerObjects[current];
     IMiniGame* board = gm.miniGame.get();
     if (!board) return;
-    if (current == gm.myPlayerIndex && !gm.currentPlayer->isBot) board->setMyTurn();
-    else if (gm.currentPlayer->isBot) board->BotTurn(true);
+    if (current == gm.myPlayerIndex && !gm.currentPlayer->isBot)
+      board->setMyTurn();
+    else if (gm.currentPlayer->isBot)
+      board->BotTurn(true);
   }
 
  private:
@@ -139,35 +141,38 @@ class TurnDouble : public Component, public ITurnManager, public RoomServiceList
   }
 };
 
-struct DeviceSpec {
+struct DeviceSetup {
   std::string name = "device";
   uint64_t seed = 1;
   MyGameMode mode = MyGameMode::Classic;
   std::vector<std::string> ids;  // seats in player-index order; "_BOT<n>" for bots
   int myIndex = 0;
   bool room = true;
+  bool listen = true;  // the board listens to the room itself
   std::vector<int> botDice;
   std::vector<float> botDelays;
 };
 
 class Device {
  public:
-  explicit Device(DeviceSpec spec) : spec_(std::move(spec)), app(App::Options{.seed = spec_.seed, .name = spec_.name}) {
+  explicit Device(DeviceSetup setup)
+      : setup_(std::move(setup)), app(App::Options{.seed = setup_.seed, .name = setup_.name}) {
     App::Scope scope(app);
     sinkId_ = app.log().addSink([this](LogLevel level, std::string_view line) {
       lines.push_back({app.time(), level, std::string(line)});
     });
-    if (spec_.room) {
-      room = std::make_shared<FakeRoom>(app, spec_.myIndex + 1, spec_.ids[spec_.myIndex]);
+    if (setup_.room) {
+      room = std::make_shared<FakeRoom>(app, setup_.myIndex + 1, setup_.ids[setup_.myIndex]);
       app.provide<RoomService>(room);
     }
     auto& gm = GameManager::Instance();
-    gm.mode = spec_.mode;
-    gm.needToKillOpponentToEnterHome = spec_.mode != MyGameMode::Classic;
-    gm.myPlayerIndex = spec_.myIndex;
-    gm.botDiceValues = spec_.botDice;
-    gm.botDelays = spec_.botDelays;
-    for (const std::string& id : spec_.ids) gm.playerObjects.push_back(std::make_shared<PlayerObject>(id, id, nullptr));
+    gm.mode = setup_.mode;
+    gm.needToKillOpponentToEnterHome = setup_.mode != MyGameMode::Classic;
+    gm.myPlayerIndex = setup_.myIndex;
+    gm.botDiceValues = setup_.botDice;
+    gm.botDelays = setup_.botDelays;
+    for (const std::string& id : setup_.ids)
+      gm.playerObjects.push_back(std::make_shared<PlayerObject>(id, id, nullptr));
     gm.currentPlayer = gm.playerObjects[0];
 
     SceneObject& root = app.scenes().CreateRoot("GameScene");
@@ -176,11 +181,12 @@ class Device {
     if (room) room->addListener(turns);
     BoardOptions options;
     options.gameGui = &gui;
+    options.listenToRoomEvents = setup_.listen;
     objects = buildBoard(root, options);
     controller = objects.controller;
 
-    const int n = static_cast<int>(spec_.ids.size());
-    screenOfSeat = match::screenPositionOfSeat(n, spec_.myIndex, true);
+    const int n = static_cast<int>(setup_.ids.size());
+    screenOfSeat = match::screenPositionOfSeat(n, setup_.myIndex, true);
     for (int i = 0; i < n; ++i) {
       PlayerObject& seat = *gm.playerObjects[i];
       const int s = screenOfSeat[i];
@@ -190,7 +196,7 @@ class Device {
       }
       seat.dice = objects.dice[s];
       seat.homeLockObjects = objects.homeLocks[s];
-      if (spec_.mode != MyGameMode::Classic) objects.homeLocks[s]->SetActive(true);
+      if (setup_.mode != MyGameMode::Classic) objects.homeLocks[s]->SetActive(true);
     }
     // Start of every component, then the board's fit at the end of the first frame.
     app.tick(kFrame);
@@ -203,7 +209,9 @@ class Device {
   // --- access
   GameManager& gm() { return app.instance<GameManager>(); }
   PlayerObject& seat(int i) { return *gm().playerObjects[i]; }
-  LudoPawnController& pawn(int seatIndex, int k) { return *seat(seatIndex).pawns[k]->GetComponent<LudoPawnController>(); }
+  LudoPawnController& pawn(int seatIndex, int k) {
+    return *seat(seatIndex).pawns[k]->GetComponent<LudoPawnController>();
+  }
   GameDiceController& die(int seatIndex) { return *seat(seatIndex).dice->GetComponent<GameDiceController>(); }
   Board& board() { return controller->board(); }
   PawnId id(int seatIndex, int k) { return pawn(seatIndex, k).id(); }
@@ -286,7 +294,7 @@ class Device {
   }
 
  private:
-  DeviceSpec spec_;
+  DeviceSetup setup_;
   int sinkId_ = 0;
 
  public:

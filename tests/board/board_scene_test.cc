@@ -1,8 +1,7 @@
 // The board as scene data: squares, routes, protection, base spots, the fit to the screen, the square lists
 // seen from the squares, and the layout of pawns that share a square.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <set>
 
@@ -14,7 +13,7 @@ namespace td::board {
 namespace {
 
 using testing::Device;
-using testing::DeviceSpec;
+using testing::DeviceSetup;
 
 TEST(BoardGeometry, StandardLayoutKeepsTheRouteContract) {
   const BoardLayout& layout = standardLayout();
@@ -56,7 +55,7 @@ TEST(BoardGeometry, StandardLayoutKeepsTheRouteContract) {
 
 class BoardScene : public ::testing::Test {
  protected:
-  Device dev{DeviceSpec{.ids = {"alice", "_BOT0"}, .myIndex = 0}};
+  Device dev{DeviceSetup{.ids = {"alice", "_BOT0"}, .myIndex = 0}};
   App::Scope scope{dev.app};
 };
 
@@ -101,8 +100,8 @@ TEST(BoardFit, ANarrowScreenShrinksTheBoardToItsWidth) {
   MemoryLogSink log{app.log()};
   SceneObject& root = app.scenes().CreateRoot("GameScene");
   BoardOptions options;
-  options.canvasScale = 1.5f;       // 700 units are 1050 pixels
-  options.cameraPixelWidth = 900;   // on a screen 900 pixels wide
+  options.canvasScale = 1.5f;      // 700 units are 1050 pixels
+  options.cameraPixelWidth = 900;  // on a screen 900 pixels wide
   const BoardObjects o = buildBoard(root, options);
   app.tick(testing::kFrame);
   app.tick(testing::kFrame);

@@ -47,8 +47,10 @@ inline Board makeBoard(MyGameMode mode, std::vector<int> corners, const std::str
       b.place({side, k}, pos);
       if (joint) {
         auto it = jointAt.find(pos);
-        if (it == jointAt.end()) jointAt[pos] = k;
-        else b.join({side, k}, {side, it->second});
+        if (it == jointAt.end())
+          jointAt[pos] = k;
+        else
+          b.join({side, k}, {side, it->second});
       }
       ++k;
     }

@@ -9,12 +9,12 @@ namespace td::board {
 namespace {
 
 using testing::Device;
-using testing::DeviceSpec;
+using testing::DeviceSetup;
 using testing::kFrame;
 using testing::runAll;
 
-DeviceSpec seatOf(std::string name, int myIndex, std::vector<std::string> ids, MyGameMode mode) {
-  DeviceSpec s;
+DeviceSetup seatOf(std::string name, int myIndex, std::vector<std::string> ids, MyGameMode mode) {
+  DeviceSetup s;
   s.name = std::move(name);
   s.ids = std::move(ids);
   s.myIndex = myIndex;
@@ -95,12 +95,14 @@ class BadEvents : public ::testing::TestWithParam<BadEvent> {};
 
 TEST_P(BadEvents, AreLoggedAndDroppedWithoutTouchingTheBoard) {
   const BadEvent& e = GetParam();
-  // Seats: alice (here), bob and carol (other devices), a bot. Bob's pawn 0 stands on entry 10.
+  // Seats: alice (here), bob and carol (other devices), a bot. Bob's pawn 0 stands on entry 10, carol's
+  // pawn 0 three squares before her home.
   Device dev(seatOf("D", 0, {"alice", "bob", "carol", "_BOT0"}, MyGameMode::Master));
   App::Scope scope(dev.app);
   dev.giveTurn(1);
   dev.place(1, 0, 10);
   dev.place(0, 0, 5);
+  dev.place(2, 0, 53);
   const std::string before = dev.controller->snapshot().text();
   const size_t callsBefore = dev.turns->calls.size();
   dev.controller->OnEvent(e.code, e.content, 2);
@@ -108,34 +110,27 @@ TEST_P(BadEvents, AreLoggedAndDroppedWithoutTouchingTheBoard) {
   dev.run(1.0);
   EXPECT_EQ(dev.controller->snapshot().text(), before) << e.what;
   EXPECT_EQ(dev.turns->calls.size(), callsBefore) << e.what << ": no timer was paused or restarted";
-  for (int s = 0; s < 4; ++s) EXPECT_EQ(dev.count("Set dice value called"), 0) << e.what;
+  EXPECT_EQ(dev.count("Set dice value called"), 0) << e.what;
   EXPECT_EQ(dev.count("Received event Ludo: " + std::to_string(e.code)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadEvents,
     ::testing::Values(
-        BadEvent{"throw with no content", 50, std::monostate{}},
-        BadEvent{"throw as a number", 50, int32_t{6}},
-        BadEvent{"throw, empty text", 50, std::string("")},
-        BadEvent{"throw, one field", 50, std::string("6")},
+        BadEvent{"throw with no content", 50, std::monostate{}}, BadEvent{"throw as a number", 50, int32_t{6}},
+        BadEvent{"throw, empty text", 50, std::string("")}, BadEvent{"throw, one field", 50, std::string("6")},
         BadEvent{"throw, three fields", 50, std::string("6;1;2")},
         BadEvent{"throw, not a number", 50, std::string("x;1")},
-        BadEvent{"throw, signed value", 50, std::string("+6;1")},
-        BadEvent{"throw, value 0", 50, std::string("0;1")},
+        BadEvent{"throw, signed value", 50, std::string("+6;1")}, BadEvent{"throw, value 0", 50, std::string("0;1")},
         BadEvent{"throw, value 7", 50, std::string("7;1")},
         BadEvent{"throw, huge value", 50, std::string("99999999999;1")},
         BadEvent{"throw, no such seat", 50, std::string("6;4")},
         BadEvent{"throw, negative seat", 50, std::string("6;-1")},
         BadEvent{"throw for the local seat", 50, std::string("6;0")},
-        BadEvent{"throw for a bot", 50, std::string("6;3")},
-        BadEvent{"move as a number", 51, int32_t{1}},
-        BadEvent{"move, two fields", 51, std::string("0;1")},
-        BadEvent{"move, not a number", 51, std::string("a;1;4")},
-        BadEvent{"move, pawn 4", 51, std::string("4;1;4")},
-        BadEvent{"move, no such seat", 51, std::string("0;9;4")},
-        BadEvent{"move, value 0", 51, std::string("0;1;0")},
-        BadEvent{"move, value 7", 51, std::string("0;1;7")},
+        BadEvent{"throw for a bot", 50, std::string("6;3")}, BadEvent{"move as a number", 51, int32_t{1}},
+        BadEvent{"move, two fields", 51, std::string("0;1")}, BadEvent{"move, not a number", 51, std::string("a;1;4")},
+        BadEvent{"move, pawn 4", 51, std::string("4;1;4")}, BadEvent{"move, no such seat", 51, std::string("0;9;4")},
+        BadEvent{"move, value 0", 51, std::string("0;1;0")}, BadEvent{"move, value 7", 51, std::string("0;1;7")},
         BadEvent{"move of the local seat", 51, std::string("0;0;4")},
         BadEvent{"move of a bot", 51, std::string("0;3;6")},
         BadEvent{"move this board does not allow", 51, std::string("1;1;3")},
@@ -164,6 +159,48 @@ TEST(RemoteMoves, WellFormedEventsAreAppliedAndOtherCodesIgnored) {
   dev.controller->OnEvent(99, std::string("junk"), 2);
   EXPECT_EQ(dev.errorsStartingWith("Dropped event"), 1);
   EXPECT_EQ(dev.count("Received event Ludo: 99"), 1);
+}
+
+TEST(RemoteMoves, ABoardThatDoesNotListenTakesEventsOnlyFromTheTurnManager) {
+  DeviceSetup setup = seatOf("B", 1, {"alice", "bob"}, MyGameMode::Classic);
+  setup.listen = false;
+  Device b(setup);
+  App::Scope scope(b.app);
+  b.giveTurn(0);
+  b.place(0, 0, 10);
+  b.room->deliver(51, std::string("0;0;4"), 1);  // the room's own delivery reaches no board listener
+  EXPECT_EQ(b.count("Received event Ludo: 51"), 0);
+  EXPECT_EQ(b.pawn(0, 0).currentPosition(), 10);
+  b.controller->applyRemoteEvent(51, std::string("0;0;4"));  // as the turn manager releases it
+  EXPECT_EQ(b.pawn(0, 0).currentPosition(), 14);
+  EXPECT_TRUE(b.controller->busy());
+  b.run(4 * 0.13 + 3 * kFrame);
+  EXPECT_FALSE(b.controller->busy());
+}
+
+TEST(SeatLeaving, ItsPawnsLeaveTheBoardEvenInAJointOrMidWalk) {
+  Device dev(seatOf("D", 0, {"alice", "bob", "carol"}, MyGameMode::Master));
+  App::Scope scope(dev.app);
+  dev.giveTurn(1);
+  dev.place(1, 0, 20);
+  dev.place(1, 1, 20);
+  dev.join(1, 1, 0);
+  dev.place(1, 2, 30);
+  dev.place(2, 0, 4);                                    // another seat's pawn, which stays
+  dev.controller->OnEvent(51, std::string("2;1;5"), 2);  // bob's pawn 2 is walking
+  ASSERT_TRUE(dev.board().pawn(dev.id(1, 2)).moving);
+  for (int k = 0; k < 4; ++k) dev.pawn(1, k).GoToInitPosition(false, true);  // the turn manager's removal
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(dev.pawn(1, k).currentPosition(), -1) << k;
+  EXPECT_EQ(dev.pawn(1, 0).pawnInJoint(), nullptr);
+  EXPECT_TRUE(dev.pawn(1, 0).pawnTop->activeSelf());
+  dev.run(1.0);
+  EXPECT_FALSE(dev.controller->busy());
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(dev.pawn(1, k).gameObject().rect().anchoredPosition, dev.pawn(1, k).initPosition) << k;
+  EXPECT_EQ(dev.count("Main in joint"), 0) << "the called-off walk applies nothing";
+  EXPECT_EQ(dev.pawn(2, 0).currentPosition(), 4);
+  std::string why;
+  EXPECT_TRUE(dev.board().is_ok(&why)) << why;
 }
 
 }  // namespace

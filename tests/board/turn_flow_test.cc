@@ -3,6 +3,8 @@
 // and bots playing from the shared plan with their think times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board_device.h"
 #include "core/static_strings.h"
 
@@ -10,13 +12,13 @@ namespace td::board {
 namespace {
 
 using testing::Device;
-using testing::DeviceSpec;
+using testing::DeviceSetup;
 using testing::kFrame;
 
 constexpr double kRoll = 0.6;  // the rolling animation of the built board
 
-DeviceSpec duel(MyGameMode mode) {
-  DeviceSpec s;
+DeviceSetup duel(MyGameMode mode) {
+  DeviceSetup s;
   s.mode = mode;
   s.ids = {"alice", "_BOT0"};
   s.myIndex = 0;
@@ -25,9 +27,7 @@ DeviceSpec duel(MyGameMode mode) {
   return s;
 }
 
-std::string faceOf(GameDiceController& die) {
-  return die.diceValueObject->GetComponent<Image>()->sprite->name;
-}
+std::string faceOf(GameDiceController& die) { return die.diceValueObject->GetComponent<Image>()->sprite->name; }
 
 TEST(LocalTurn, OneMovablePawnMovesAtOnceAndTheTurnPassesASecondAfterItArrives) {
   Device dev(duel(MyGameMode::Classic));
@@ -75,8 +75,8 @@ TEST(LocalTurn, OneMovablePawnMovesAtOnceAndTheTurnPassesASecondAfterItArrives) 
   std::vector<std::string> order;
   for (const auto& c : dev.turns->calls)
     if (c.name != "PlayMyTurnSound" && c.time <= dev.turns->lastTime("SendFinishTurn")) order.push_back(c.name);
-  EXPECT_EQ(order, (std::vector<std::string>{"PauseTimers", "restartTimer", "restartTimer", "PauseTimers",
-                                             "SendFinishTurn"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"PauseTimers", "restartTimer", "restartTimer", "PauseTimers", "SendFinishTurn"}));
 }
 
 TEST(LocalTurn, ThreeSixesInARowTheThirdIsNotPlayed) {
@@ -118,7 +118,9 @@ TEST(LocalTurn, ThreeSixesInARowTheThirdIsNotPlayed) {
   EXPECT_EQ(dev.room->texts(match::kPawnMoved), (std::vector<std::string>{"2;0;6", "2;0;6"}));
   // The timers keep running after the third 6: nothing pauses them until the hand-over.
   for (const auto& c : dev.turns->calls)
-    if (c.time > face && c.time < dev.turns->lastTime("SendFinishTurn")) EXPECT_NE(c.name, "PauseTimers");
+    if (c.time > face && c.time < dev.turns->lastTime("SendFinishTurn")) {
+      EXPECT_NE(c.name, "PauseTimers");
+    }
 }
 
 TEST(LocalTurn, AThrowNobodyCanPlayPassesTheTurnASecondLater) {
@@ -186,10 +188,10 @@ TEST(LocalTurn, ACaptureSendsThePawnHomeOpensTheHomeStretchAndEarnsAThrow) {
 enum class Order { Natural, PartnerFirst, MainFirst };
 struct JointCase {
   const char* what;
-  int from;             // the joint's path entry
+  int from;  // the joint's path entry
   int throwValue;
   bool homeOpen;
-  int alreadyHome;      // pawns 2 and 3 wait on the home square (counted as finished)
+  int alreadyHome;  // pawns 2 and 3 wait on the home square (counted as finished)
   int handOvers, extraThrows, finishes;
   int finishedAfter;
 };
@@ -241,6 +243,26 @@ INSTANTIATE_TEST_SUITE_P(
                                          JointCase{"home, two of four", 54, 4, true, 0, 0, 1, 0, 2},
                                          JointCase{"home, the last two", 54, 4, true, 2, 0, 0, 1, 4}),
                        ::testing::Values(Order::Natural, Order::PartnerFirst, Order::MainFirst)));
+
+TEST(LocalTurn, InQuickTheFirstPawnHomeFinishesTheSeatAndNothingElseEndsTheTurn) {
+  Device dev(duel(MyGameMode::Quick));
+  App::Scope scope(dev.app);
+  dev.turns->autoPass = false;
+  dev.place(0, 0, 53);
+  dev.board().setCanEnterHome(dev.id(0, 0).side, true);
+  dev.giveTurn(0);
+  dev.nextThrows({3});
+  ASSERT_TRUE(dev.tapDie());
+  dev.run(kRoll + 3 * 0.13 + 2.0);
+  EXPECT_EQ(dev.pawn(0, 0).currentPosition(), 56);
+  EXPECT_EQ(dev.turns->count("FinishedGame"), 1);
+  EXPECT_EQ(dev.turns->count("SendFinishTurn"), 0);
+  EXPECT_EQ(dev.turns->count("PlayMyTurnSound"), 1) << "no further throw";
+  EXPECT_EQ(dev.seat(0).finishedPawns, 1);
+  EXPECT_EQ(dev.count("FINISHSSSS"), 1);
+  const auto& sounds = static_cast<HeadlessPlatform&>(dev.app.platform()).sounds;
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "pawn_home"), 1);
+}
 
 TEST(LocalTurn, AHandedOnTurnTakesTheDieAndTheMarksAway) {
   Device dev(duel(MyGameMode::Classic));
@@ -328,9 +350,9 @@ TEST(BotTurn, PawnsOfABotAreNeverMarked) {
 }
 
 TEST(BotTurn, TheFirstOfTheBestScoresMoves) {
-  DeviceSpec spec = duel(MyGameMode::Classic);
-  spec.botDice = {1, 1, 3, 1};  // the first throw is a 3
-  Device dev(spec);
+  DeviceSetup setup = duel(MyGameMode::Classic);
+  setup.botDice = {1, 1, 3, 1};  // the first throw is a 3
+  Device dev(setup);
   App::Scope scope(dev.app);
   dev.turns->autoPass = false;
   // The bot's corner-2 entries 5 -> 8 (a star: 400), 14 -> 17 twice (onto its own pawn: 700), 17 -> 20 (0).

@@ -135,6 +135,22 @@ TEST_F(TimingTest, StoppedAndDeactivatedRoutinesDoNotResume) {
   EXPECT_EQ(b.StartCoroutine(b.walk(1)), 0);
 }
 
+struct Instant : Recorder {
+  Routine run() {
+    note("ran");
+    co_return;
+  }
+};
+
+TEST_F(TimingTest, ARoutineThatEndsInItsFirstStepLeavesNothingBehind) {
+  auto& r = app.scenes().CreateRoot("instant").AddComponent<Instant>();
+  r.calls = &calls;
+  const RoutineId id = r.StartCoroutine(r.run());
+  EXPECT_EQ(calls, std::vector<std::string>{"ran"});
+  EXPECT_FALSE(app.scheduler().running(id));
+  EXPECT_EQ(app.scheduler().routineCount(), 0u);
+}
+
 struct SelfStopper : Recorder {
   Routine run() {
     note("before");

@@ -73,7 +73,7 @@ class KeepingWriter : public UserDataWriter {
   }
 };
 
-struct SeatSpec {
+struct SeatEntry {
   std::string id;
   bool present = true;  // in the room when the match starts (bots never are)
 };
@@ -81,7 +81,7 @@ struct SeatSpec {
 // One device. `me` is the local id; `opponents` are the matchmaking slots in this device's order.
 class MatchDevice {
  public:
-  MatchDevice(const std::string& me, const std::vector<SeatSpec>& opponents, MyGameType type = MyGameType::FourPlayer,
+  MatchDevice(const std::string& me, const std::vector<SeatEntry>& opponents, MyGameType type = MyGameType::FourPlayer,
               int stake = 1000, uint64_t seed = 1)
       : app(App::Options{.seed = seed, .name = me}) {
     App::Scope scope(app);

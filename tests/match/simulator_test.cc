@@ -38,16 +38,16 @@ TEST(Simulator, MatchesEndAndDevicesAgree) {
 TEST(Simulator, HumansPlayThroughTheButtonsAndLetTimersRunOut) {
   // Two humans and two bots, four seats, with a human who often lets the timer run out.
   SimServices services;
-  MatchSpec spec;
-  spec.mode = MyGameMode::Quick;
-  spec.seats = 4;
-  spec.humans = 2;
-  spec.seed = 5;
-  spec.idleChance = 0.25f;
-  spec.latencySeconds = 0.15;
-  spec.jitterSeconds = 0.1;
-  MatchOutcome o = runMatch(services, spec);
-  EXPECT_TRUE(o.finished) << describeMatch(1, spec, o);
+  MatchSetup setup;
+  setup.mode = MyGameMode::Quick;
+  setup.seats = 4;
+  setup.humans = 2;
+  setup.seed = 5;
+  setup.idleChance = 0.25f;
+  setup.latencySeconds = 0.15;
+  setup.jitterSeconds = 0.1;
+  MatchOutcome o = runMatch(services, setup);
+  EXPECT_TRUE(o.finished) << describeMatch(1, setup, o);
   EXPECT_FALSE(o.diverged) << o.divergence;
   EXPECT_EQ(o.finishingOrder.size(), 4u);
 }
@@ -63,7 +63,7 @@ TEST(Simulator, OptionsAreCheckedAndMixSeatsAndHumans) {
   std::set<std::pair<int, int>> seen;
   std::set<int> modes;
   for (int i = 0; i < 300; ++i) {
-    auto s = matchSpec(*o, i);
+    auto s = matchSetup(*o, i);
     EXPECT_GE(s.humans, 0);
     EXPECT_LE(s.humans, s.seats);
     seen.insert({s.seats, s.humans});

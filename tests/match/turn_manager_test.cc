@@ -14,7 +14,7 @@ namespace td {
 namespace {
 
 using testing::MatchDevice;
-using testing::SeatSpec;
+using testing::SeatEntry;
 
 std::vector<std::string> idsOf(const GameGUIController& gui) {
   std::vector<std::string> out;
@@ -53,7 +53,7 @@ TEST(TurnManager, DevicesThatGotTheIdsInDifferentOrdersAgreeOnPlayerIndices) {
 TEST(TurnManager, ScreenPositionsForTwoThreeAndFourSeats) {
   struct Case {
     std::string me;
-    std::vector<SeatSpec> others;
+    std::vector<SeatEntry> others;
     std::vector<int> shown;  // panels shown, by screen position
   };
   const std::vector<Case> cases = {
@@ -260,7 +260,7 @@ TEST(TurnManager, FourSeatsLocalFirstIsPaidThreeStakesAndSeesTheTipButton) {
 TEST(TurnManager, PayoutsBySeatCountPlaceAndTable) {
   struct Case {
     const char* what;
-    std::vector<SeatSpec> others;
+    std::vector<SeatEntry> others;
     MyGameType type;
     int finishBefore;  // other seats that finish before the local player
     std::string coins, earnings, two, four;
@@ -419,6 +419,44 @@ TEST(TurnManager, APrivateRoomStartsWithTwoReadySeats) {
   }
   a.run(0.2);
   EXPECT_TRUE(a.gui->AllPlayersReady());
+}
+
+TEST(TurnManager, AFinishOfTheLastSeatPlayingWaitsForTheFinishThatCausedIt) {
+  // Seats a (local), b, c. a finished; b holds the turn. On b's device b finishes; on c's device c is then
+  // the last seat playing and places itself. Here c's finish can arrive before b's.
+  MatchDevice a("a", {{"b"}, {"c"}}, MyGameType::FourPlayer, 1000);
+  a.start(0);
+  App::Scope scope(a.app);
+  a.gui->FinishedGame();  // a first; the turn goes to b
+  ASSERT_EQ(a.gui->currentPlayerIndex, 1);
+  a.receive(match::kSeatFinished, std::string("c"), "c");
+  EXPECT_EQ(a.gui->playersFinished.size(), 1u);  // c waits: b still plays here
+  a.receive(match::kSeatFinished, std::string("b"), "b");
+  ASSERT_EQ(a.gui->playersFinished.size(), 3u);
+  EXPECT_EQ(a.gui->playersFinished[1]->id, "b");
+  EXPECT_EQ(a.gui->playersFinished[2]->id, "c");
+  EXPECT_TRUE(a.gui->FinishWindowActive());
+}
+
+TEST(TurnManager, ABoardOnWhichNobodyCanMoveEndsTheMatchByProgress) {
+  // Seats _BOT0, a (local), b: nobody can move with any throw (every pawn waits before a locked home).
+  MatchDevice a("a", {{"_BOT0"}, {"b"}}, MyGameType::FourPlayer, 1000);
+  bool frozen = false;
+  a.gui->board.canEverMove = [&frozen](int) { return !frozen; };
+  a.gui->board.progress = [](int seat) { return std::vector<int>{150, 204, 204}[seat]; };
+  a.start(0);
+  App::Scope scope(a.app);
+  EXPECT_FALSE(a.gui->FinishWindowActive());
+  frozen = true;
+  a.gui->SendFinishTurn();  // the bot's turn ends; the next turn finds the board frozen
+  EXPECT_TRUE(a.gui->FinishWindowActive());
+  EXPECT_TRUE(a.log->contains("No seat can move any more: the match ends"));
+  ASSERT_EQ(a.gui->playersFinished.size(), 3u);
+  EXPECT_EQ(a.gui->playersFinished[0]->id, "a");  // ties keep player-index order
+  EXPECT_EQ(a.gui->playersFinished[1]->id, "b");
+  EXPECT_EQ(a.gui->playersFinished[2]->id, "_BOT0");
+  EXPECT_EQ(*a.gm().myPlayerData.value("Coins"), "11000");  // first of three: two stakes
+  EXPECT_EQ(a.room->count(match::kSeatFinished), 0);  // every device ends it by itself
 }
 
 }  // namespace

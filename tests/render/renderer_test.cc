@@ -159,6 +159,28 @@ TEST_F(RendererTest, DownloadedPixelsAreDrawn) {
   EXPECT_TRUE(colourIs(out.at({150, -150}), {255, 255, 255}, 30));
 }
 
+TEST_F(RendererTest, ARollingDieTumblesWhileItsAnimatorPlays) {
+  SceneObject& die = testing::addImage(root, "Die", {0, 0}, {200, 200}, Color::rgb(0xFFFFFF), art::picture(art::kDiceRolling));
+  Animator& anim = die.AddComponent<Animator>();
+  anim.addState("RollDiceAnimation", 1.0f);
+  auto frame = [&] {
+    out.draw(app);
+    std::vector<int> px;
+    for (float y = -90; y <= 90; y += 15)
+      for (float x = -90; x <= 90; x += 15) px.push_back(out.at({x, y}).r + out.at({x, y}).g * 3 + out.at({x, y}).b * 7);
+    return px;
+  };
+  const auto resting = frame();
+  app.tick(0.1);
+  EXPECT_EQ(frame(), resting);  // not playing: one still picture
+  anim.Play("RollDiceAnimation");
+  app.tick(0.1);
+  const auto a = frame();
+  app.tick(0.1);
+  const auto b = frame();
+  EXPECT_NE(a, b);
+}
+
 // A scene with most kinds of picture, for a person to look at: the PNG goes to the artifact folder.
 TEST_F(RendererTest, ShowcaseSceneIsWrittenToPng) {
   testing::SurfaceRenderer full(720, 1280);

@@ -77,7 +77,7 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
 
 // Play opens the welcome panel one second after a tap; Name greets on end of editing; Escape is logged.
 class ScriptDriverTest : public ::testing::Test {
- protected:
+ public:
   struct BackKey : Component {
     void Update() override {
       if (app().input().GetKeyDown(Key::Escape)) app().log().info("Back pressed");
@@ -205,7 +205,7 @@ TEST_F(ScriptDriverTest, FailuresEndTheRunWithTheirReason) {
   };
   const Case cases[] = {
       {"expect Nothing\ntap Play", nullptr, "line 1: expect Nothing: no shown text contains \"Nothing\""},
-      {"expectnot Guest", nullptr, "line 1: expectnot Guest: a shown text contains \"Guest\""},
+      {"expectnot Play", nullptr, "line 1: expectnot Play: a shown text contains \"Play\""},
       {"waitfor Welcome 0.5", nullptr, "line 1: waitfor Welcome 0.5: 'Welcome' did not appear within 0.5 s"},
       {"waitgone Play 0.2", nullptr, "line 1: waitgone Play 0.2: 'Play' is still shown within 0.2 s"},
       {"waitlog Never 0.1", nullptr, "line 1: waitlog Never 0.1: no log line contains \"Never\" within 0.1 s"},

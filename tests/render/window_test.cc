@@ -1,0 +1,195 @@
+// The window headless: runWindow drives a scene with a script on a fixed step, writes screenshots that
+// show what the script did, installs the desktop platform (sound through the dummy driver, share notes) and
+// returns the script's status, 1 for a failed step, 2 for a bad script and 4 for a script still running at
+// the time limit.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/engine/engine.h"
+#include "platform/render/art_names.h"
+#include "platform/render/sound_names.h"
+#include "platform/render/window.h"
+#include "test_support.h"
+
+namespace td {
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  App app{App::Options{}};
+  MemoryLogSink log{app.log()};
+  SceneObject* welcome = nullptr;
+
+  void SetUp() override {
+    App::Scope scope(app);
+    SceneObject& root = app.scenes().CreateRoot("Menu");
+    root.rect().size = {kCanvasWidth, kCanvasHeight};
+    root.AddComponent<Image>(art::picture(art::kBackgroundMenu));
+    SceneObject& play = root.AddChild("Play");
+    play.rect().anchoredPosition = {0, -300};
+    play.rect().size = {320, 90};
+    play.AddComponent<Image>(art::picture(art::kButtonGreen));
+    play.AddChild("Caption").AddComponent<Text>("PLAY", 40);
+    play.Find("Caption")->rect().size = {300, 80};
+    welcome = &root.AddChild("Welcome");
+    welcome->rect().anchoredPosition = {0, 200};
+    welcome->rect().size = {500, 300};
+    welcome->AddComponent<Image>(nullptr, Color::rgb(0xFF2020));
+    welcome->AddChild("Title").AddComponent<Text>("Welcome!", 56);
+    welcome->Find("Title")->rect().size = {480, 120};
+    welcome->SetActive(false);
+    play.AddComponent<Button>().onClick.AddListener([this] {
+      welcome->SetActive(true);
+      App::current().platform().playSound(sound::kClick, 1);
+    });
+  }
+
+  std::filesystem::path script(const std::string& text) {
+    const auto path = dir.path() / "run.script";
+    std::ofstream(path) << text;
+    return path;
+  }
+  WindowOptions options(const std::filesystem::path& scriptPath) {
+    WindowOptions o;
+    o.headless = true;
+    o.width = 360;
+    o.height = 640;
+    o.scriptPath = scriptPath;
+    o.screenshotDir = dir.path() / "shots";
+    o.fixedStep = 1.0 / 60;
+    o.maxSeconds = 30;
+    return o;
+  }
+};
+
+uint32_t pixelOf(SDL_Surface* s, int x, int y) {
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
+  uint32_t word = 0;
+  std::memcpy(&word, static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4, 4);
+  SDL_FreeSurface(rgba);
+  return word;
+}
+
+TEST_F(WindowTest, AScriptDrivesTheWindowAndItsScreenshotsShowIt) {
+  const int status = runWindow(app, options(script("waitfor Play\n"
+                                                   "screenshot before.png\n"
+                                                   "tap Play\n"
+                                                   "waittext Welcome 2\n"
+                                                   "screenshot after.png\n"
+                                                   "quit 7\n")));
+  EXPECT_EQ(status, 7);
+  for (const auto& line : log.texts())
+    if (line.rfind("script: ", 0) == 0 || line.rfind("ERROR", 0) == 0) std::printf("  %s\n", line.c_str());
+  SDL_Surface* before = IMG_Load((dir.path() / "shots/before.png").string().c_str());
+  SDL_Surface* after = IMG_Load((dir.path() / "shots/after.png").string().c_str());
+  ASSERT_TRUE(before && after) << IMG_GetError();
+  EXPECT_EQ(after->w, 360);
+  EXPECT_EQ(after->h, 640);
+  // The welcome panel (red, above the centre) is in the second picture only: (0, 200) -> pixel (180, 220).
+  const uint32_t was = pixelOf(before, 180, 170), is = pixelOf(after, 180, 170);
+  EXPECT_EQ(is >> 8, 0xFF2020u);
+  EXPECT_NE(was >> 8, 0xFF2020u);
+  SDL_FreeSurface(before);
+  SDL_FreeSurface(after);
+  std::filesystem::copy_file(dir.path() / "shots/after.png", std::filesystem::temp_directory_path() / "tumbledash-window-after.png",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(WindowTest, TheDesktopPlatformPlaysSoundsAndShowsShareNotes) {
+  std::string error;
+  auto window = Window::open(app, options({}), &error);
+  ASSERT_TRUE(window) << error;
+  EXPECT_EQ(&app.platform(), &window->platform());
+  EXPECT_TRUE(window->sounds().isOpen());  // the dummy audio driver
+  window->frame(1.0 / 60);
+  app.platform().playSound(sound::kDice, 0.5f);
+  EXPECT_EQ(window->sounds().playedCount(), 1);
+  app.platform().shareText("Join my table: 12345678");
+  EXPECT_FALSE(window->platform().currentNote().empty());
+  for (int i = 0; i < 200; ++i) window->frame(1.0 / 60);  // 3.3 s later the note is gone
+  EXPECT_TRUE(window->platform().currentNote().empty());
+  EXPECT_TRUE(app.platform().captureScreenshot((dir.path() / "direct.png").string()));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "direct.png"));
+  window.reset();
+  // The platform stays in the App, but screenshots need the window.
+  EXPECT_FALSE(app.platform().captureScreenshot((dir.path() / "late.png").string()));
+}
+
+TEST_F(WindowTest, MouseAndKeyboardEventsReachTheScene) {
+  std::string error;
+  auto window = Window::open(app, options({}), &error);
+  ASSERT_TRUE(window) << error;
+  SceneObject* name = nullptr;
+  {
+    App::Scope scope(app);
+    name = &app.scenes().FindByPath("Menu")->AddChild("Name");
+    name->rect().anchoredPosition = {0, 500};
+    name->rect().size = {400, 80};
+    name->AddComponent<InputField>();
+  }
+  // Canvas (x, y) is window pixel (180 + x / 2, 320 - y / 2) in a 360 x 640 window.
+  auto click = [](int x, int y, int releaseX, int releaseY) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x, e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.x = releaseX, e.button.y = releaseY;
+    SDL_PushEvent(&e);
+  };
+  click(180, 470, 300, 600);  // pressed on Play, released elsewhere: no tap
+  window->frame(1.0 / 60);
+  EXPECT_FALSE(welcome->activeSelf());
+  click(180, 470, 185, 472);  // Play at (0, -300)
+  window->frame(1.0 / 60);
+  EXPECT_TRUE(welcome->activeSelf());
+
+  click(180, 70, 180, 70);  // the name field at (0, 500)
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "Ada");
+  SDL_PushEvent(&text);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_BACKSPACE;
+  SDL_PushEvent(&key);
+  window->frame(1.0 / 60);
+  EXPECT_EQ(name->GetComponent<InputField>()->text(), "Ad");
+  EXPECT_EQ(window->input().focused(), name->GetComponent<InputField>());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(window->frame(1.0 / 60));
+  for (const auto& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST_F(WindowTest, StatusesTellHowTheRunEnded) {
+  EXPECT_EQ(runWindow(app, options(script("expect Welcome\n"))), 1);
+  EXPECT_TRUE(log.containsPrefix("script: line 1: expect Welcome: no shown text contains"));
+}
+
+TEST_F(WindowTest, ABadScriptIsNotRun) {
+  EXPECT_EQ(runWindow(app, options(script("tap Play\nfly away\n"))), 2);
+  EXPECT_TRUE(log.containsPrefix("Script not loaded: "));
+  EXPECT_TRUE(log.containsPrefix("Script not loaded: " + (dir.path() / "run.script").string() + ": line 2: unknown command 'fly'"));
+  EXPECT_EQ(runWindow(app, options(dir.path() / "missing.script")), 2);
+}
+
+TEST_F(WindowTest, TheTimeLimitEndsAScriptThatStillWaits) {
+  WindowOptions o = options(script("wait 100\n"));
+  o.maxSeconds = 1;
+  EXPECT_EQ(runWindow(app, o), 4);
+  EXPECT_NEAR(app.unscaledTime(), 1.0, 0.05);
+  // A script that runs out ends a headless run with 0.
+  EXPECT_EQ(runWindow(app, options(script("tap Play\n"))), 0);
+  EXPECT_TRUE(welcome->activeSelf());
+}
+
+}  // namespace
+}  // namespace td
