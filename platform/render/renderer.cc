@@ -256,12 +256,19 @@ void Renderer::drawText(const std::string& text, float fontSize, Color color, Te
   const int wrap = size.x > 0 ? std::max(1, static_cast<int>(std::lround(size.x * e.sx))) : 0;
   const float boxH = std::fabs(size.y) * e.sy;
   // Shrink to fit the rectangle's height, down to half the asked size.
-  const int minPx = std::max(4, px / 2);
-  while (px > minPx && boxH > 0) {
-    TextStyle st{px, bold, color, align, wrap};
-    const TextLines lines = layoutText(fonts_, text, st);
-    if (lines.height <= boxH * 1.05f && lines.width <= std::max<float>(wrap, 1) * 1.001f) break;
-    px = std::max(minPx, static_cast<int>(px * 0.9f));
+  const std::string fitKey = fmt::format("{}:{}:{}:{}:{}", px, bold ? 1 : 0, wrap, static_cast<int>(boxH), text);
+  if (auto it = fitted_.find(fitKey); it != fitted_.end()) {
+    px = it->second;
+  } else {
+    const int minPx = std::max(4, px / 2);
+    while (px > minPx && boxH > 0) {
+      TextStyle st{px, bold, color, align, wrap};
+      const TextLines lines = layoutText(fonts_, text, st);
+      if (lines.height <= boxH * 1.05f && lines.width <= std::max<float>(wrap, 1) * 1.001f) break;
+      px = std::max(minPx, static_cast<int>(px * 0.9f));
+    }
+    if (fitted_.size() > 4096) fitted_.clear();
+    fitted_[fitKey] = px;
   }
   const auto* tex = textTexture(text, px, bold, color, align, wrap, nullptr);
   if (!tex) return;

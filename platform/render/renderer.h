@@ -73,6 +73,7 @@ class Renderer {
   FontSet& fonts_;
   ArtLibrary art_;
   TextureCache textures_;
+  std::unordered_map<std::string, int> fitted_;  // text and box -> the font size that fits, so layout runs once
   std::set<std::string> warned_;  // unknown picture names, logged once each
   std::unordered_map<const Sprite*, std::pair<std::weak_ptr<const Sprite>, uint64_t>> spriteIds_;
   uint64_t nextSpriteId_ = 1;

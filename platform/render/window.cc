@@ -17,6 +17,8 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
     // The software renderer draws into the window's own surface; without this SDL would load OpenGL to
     // present that surface, which a headless run neither needs nor has.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   }
   std::unique_ptr<Window> w(new Window(app, options));
   auto fail = [&](const std::string& what) {

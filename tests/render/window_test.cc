@@ -13,6 +13,7 @@
 #include "platform/render/art_names.h"
 #include "platform/render/sound_names.h"
 #include "platform/render/window.h"
+#include "render_fixture.h"
 #include "test_support.h"
 
 namespace td {
@@ -96,7 +97,7 @@ TEST_F(WindowTest, AScriptDrivesTheWindowAndItsScreenshotsShowIt) {
   EXPECT_NE(was >> 8, 0xFF2020u);
   SDL_FreeSurface(before);
   SDL_FreeSurface(after);
-  std::filesystem::copy_file(dir.path() / "shots/after.png", std::filesystem::temp_directory_path() / "tumbledash-window-after.png",
+  std::filesystem::copy_file(dir.path() / "shots/after.png", testing::artifactDir() / "window_after.png",
                              std::filesystem::copy_options::overwrite_existing);
 }
 
