@@ -6,15 +6,24 @@
 #include <vector>
 
 #include "match/sim/sim_run.h"
+#include "online/sim_matchmaking.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::printf(
         "usage: tumbledash-sim [--mode classic|master|quick|all] [--seats 2..4|mix] [--humans H|mix]\n"
-        "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n");
+        "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
+        "       tumbledash-sim --matchmaking [--devices 1..4] [--table two|four|private|offline|all]\n"
+        "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n");
     return 0;
   }
+  // From the menu through matchmaking to a finished match: see online/sim_matchmaking.h.
+  if (!args.empty() && args[0] == "--matchmaking")
+    return td::sim::matchmakingMain({args.begin() + 1, args.end()}, [](const std::string& line) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    });
   std::string error;
   auto options = td::sim::parseRunOptions(args, &error);
   if (!options) {

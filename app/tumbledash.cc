@@ -1,25 +1,127 @@
-// tumbledash: the game. Until the window and the scenes exist this program only prepares its data folder
-// and says that the game is not playable yet.
+// tumbledash: the game. With no --server it runs the hosted services in its own process (accounts and records
+// in SQLite under the data folder), opens the window and starts at the sign-in screen.
+//
+//   tumbledash [--data DIR] [--seed N] [--headless] [--script FILE | --demo] [--screenshots DIR]
+//
+// --demo plays the scripted demo match (unpaced: as fast as the machine draws). Without a display (and
+// without --headless or a script) the game says so and plays the demo headless instead, writing a
+// screenshot of each scene into the folder it names.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
 #include <string>
 
+#include "platform/engine/app.h"
 #include "platform/engine/data_dir.h"
+#include "platform/render/window.h"
+#include "platform/services/in_process_services.h"
+#include "scenes/all_scenes.h"
+#include "scenes/autoplay.h"
+#include "scenes/demo_script.h"
+#include "server/hosted_services.h"
+
+namespace {
+
+void usage() {
+  std::printf(
+      "usage: tumbledash [--data DIR] [--seed N] [--headless] [--script FILE] [--screenshots DIR]\n"
+      "  --data DIR         the game's data folder (default $XDG_DATA_HOME/tumbledash or ~/.local/share/tumbledash)\n"
+      "  --seed N           seed of the game's random draws (default: drawn at start)\n"
+      "  --headless         no window and no sound device (offscreen drawing)\n"
+      "  --script FILE      drive the game with a script, as a person would\n"
+      "  --demo             play the scripted demo match (guest sign-in, a two-player table, the match)\n"
+      "  --screenshots DIR  where the script's screenshots go (default DATA/screenshots)\n");
+}
+
+bool haveDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::filesystem::path data = td::defaultDataDir();
+  std::filesystem::path script, screenshots;
+  bool headless = false, seedGiven = false, demo = false;
+  uint64_t seed = 0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
-    else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: tumbledash [--data DIR]\n");
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "tumbledash: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--data") data = value();
+    else if (a == "--seed") {
+      seed = std::strtoull(value(), nullptr, 10);
+      seedGiven = true;
+    } else if (a == "--headless") headless = true;
+    else if (a == "--script") script = value();
+    else if (a == "--demo") demo = true;
+    else if (a == "--screenshots") screenshots = value();
+    else if (a == "--help" || a == "-h") {
+      usage();
       return 0;
+    } else {
+      std::fprintf(stderr, "tumbledash: unknown option %s\n", a.c_str());
+      usage();
+      return 2;
     }
   }
   std::string error;
   if (!td::ensureDataDir(data, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "tumbledash: %s\n", error.c_str());
     return 1;
   }
-  std::printf("Tumbledash: data folder %s\nThe game window is not playable yet in this build.\n", data.c_str());
-  return 0;
+  if (screenshots.empty()) screenshots = data / "screenshots";
+  if (!seedGiven) seed = std::random_device{}();
+
+  if (!headless && script.empty() && !demo && !haveDisplay()) {
+    demo = headless = true;
+    std::printf(
+        "tumbledash: no display found, so the game plays its scripted demo match headless.\n"
+        "Screenshots of each scene go to %s\n",
+        screenshots.c_str());
+  }
+  if (demo) {
+    script = data / "demo.script";
+    std::ofstream(script) << td::demoScript();
+  }
+
+  std::shared_ptr<td::HostedServices> services;
+  try {
+    td::HostedServicesSettings settings;
+    settings.dataDir = data.string();
+    services = std::make_shared<td::HostedServices>(settings);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tumbledash: the embedded services could not open their store in %s: %s\n", data.c_str(),
+                 e.what());
+    return 1;
+  }
+
+  td::App app(td::App::Options{.dataDir = data, .seed = seed, .name = "tumbledash", .realWallClock = true,
+                               .logToStderr = true});
+  td::installInProcessServices(app, services);
+  td::registerAllScenes();
+  td::installAutoplay(app, seed ^ 0x5eedu);
+  app.log().info("Game seed " + std::to_string(seed));
+  app.scenes().LoadScene("LoginSplash");
+
+  td::WindowOptions options;
+  options.headless = headless;
+  options.scriptPath = script;
+  options.screenshotDir = screenshots;
+  options.width = 540;
+  options.height = 960;
+  if (demo) options.fixedStep = 1.0 / 30;  // nobody waits for the demo: frames as fast as they draw
+  const int status = td::runWindow(app, options);
+  if (status == 3) std::fprintf(stderr, "tumbledash: the window could not open; try --headless\n");
+  return status;
 }

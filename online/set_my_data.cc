@@ -8,6 +8,7 @@ namespace td {
 void SetMyData::MatchPlayer() {
   GameManager& gm = GameManager::Instance();
   if (gm.avatarMy && avatar) avatar->sprite = gm.avatarMy;
+  if (playerName) playerName->text = gm.nameMy;
   if (controlAvatars)
     if (auto* screen = controlAvatars->GetComponent<ControlAvatars>()) screen->reset();
 }

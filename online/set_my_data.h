@@ -12,7 +12,8 @@ namespace td {
 
 class SetMyData : public Component {
  public:
-  Ref<Image> avatar;              // the player's own avatar on the screen
+  Ref<Image> avatar;                // the player's own avatar on the screen
+  Ref<Text> playerName;             // and name
   Ref<SceneObject> controlAvatars;  // the object holding ControlAvatars
   Ref<SceneObject> backButton;
 

@@ -33,6 +33,7 @@ const char* tableName(SimTable t) {
     case SimTable::TwoSeats: return "two";
     case SimTable::FourSeats: return "four";
     case SimTable::Private: return "private";
+    case SimTable::Offline: return "offline";
   }
   return "?";
 }
@@ -166,6 +167,7 @@ bool playable(int devices, SimTable table, std::string* why) {
   if (devices < 1 || devices > 4) return no("1 to 4 devices");
   if (table == SimTable::Private && devices < 2) return no("a private room gets no bots: it needs two devices");
   if (table == SimTable::TwoSeats && devices > 2) return no("a two-seat table takes two devices at most");
+  if (table == SimTable::Offline && devices != 1) return no("offline play is one device's");
   return true;
 }
 
@@ -207,7 +209,14 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
 
   // Matchmaking, through the menu.
   const double searchStart = clock;
-  if (setup.table == SimTable::Private) {
+  if (setup.table == SimTable::Offline) {
+    SimDevice& d = *devices[0];
+    const char* modes[] = {"Classic", "Master", "Quick"};
+    if (!d.tap("MenuCanvas/PlayOfflineButton") ||
+        !d.tap(std::string("TablesCanvas/ModeToggles/") + modes[static_cast<int>(setup.mode)]) ||
+        !d.tap(fmt::format("TablesCanvas/Table4_{}", kTableListStakes[std::min(setup.stakeIndex, 3)])))
+      return hung(out, "offline table list", clock);
+  } else if (setup.table == SimTable::Private) {
     SimDevice& host = *devices[0];
     if (!chooseTable(host, setup.table, setup.mode, setup.stakeIndex)) return hung(out, "private room menu", clock);
     const std::string codePath = "MatchPlayers/MatchPlayersCanvas/RoomID/RoomIDText";
@@ -306,6 +315,18 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
       }
   out.hung = !out.finished && !out.diverged;
   if (out.hung) out.problem = fmt::format("the match did not end within {:.0f} s", setup.maxVirtualSeconds);
+  // A match that ended without a device's own player ever playing did not run as it should: its seat was
+  // lost on the way.
+  if (out.finished && !out.diverged)
+    for (size_t i = 0; i < devices.size(); ++i) {
+      auto* player = devices[i]->gui->gameObject().GetComponent<AutoPlayer>();
+      if (player && player->taps() == 0) {
+        out.finished = false;
+        out.hung = true;
+        out.problem = fmt::format("device {}'s own seat never played", i);
+        break;
+      }
+    }
 
   for (auto& d : devices) {
     App::Scope scope(*d->app);
@@ -337,7 +358,8 @@ std::optional<MatchmakingOptions> parseMatchmakingOptions(const std::vector<std:
       if (v == "two") o.tables = {SimTable::TwoSeats};
       else if (v == "four") o.tables = {SimTable::FourSeats};
       else if (v == "private") o.tables = {SimTable::Private};
-      else if (v != "all") return fail("--table takes two, four, private or all");
+      else if (v == "offline") o.tables = {SimTable::Offline};
+      else if (v != "all") return fail("--table takes two, four, private, offline or all");
     } else if (a == "--mode") {
       if (v == "classic") o.modes = {MyGameMode::Classic};
       else if (v == "master") o.modes = {MyGameMode::Master};

@@ -12,14 +12,15 @@
 // Command line (tumbledash-sim --matchmaking ...):
 //   --devices 1..4                      devices taking part                               [2]
 //   --table two|four|private|all        public two-seat, public four-seat, private room,
-//                                       or all three in turn                              [all]
+//           |offline                    or all three in turn; offline: one device plays a
+//                                       four-seat table of the offline table list         [all]
 //   --mode classic|master|quick|all     rule mode (all: in turn)                          [all]
 //   --stake INDEX                       stake index of the configuration screen (0..1:
 //                                       a new guest holds 5000 coins)                     [0]
 //   --seed S, --matches K               first seed; number of matches                     [1, 1]
 //   --latency-ms X, --jitter-ms Y       of every service link                              [0, 0]
-// A table that the devices cannot fill alone is skipped: a private room needs two devices, and a
-// two-seat table at most two.
+// A table that the devices cannot fill alone is skipped: a private room needs two devices, a two-seat
+// table takes at most two, and offline play is one device's.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,7 @@
 
 namespace td::sim {
 
-enum class SimTable { TwoSeats, FourSeats, Private };
+enum class SimTable { TwoSeats, FourSeats, Private, Offline };
 
 struct MatchmakingSetup {
   int devices = 2;

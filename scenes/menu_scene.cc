@@ -254,7 +254,7 @@ MatchScreen buildMatchScreen(App& app) {
   label(canvas, "Title", "Finding players", {0, 520}, 46).bold = true;
 
   data.avatar = &picture(child(canvas, "MyAvatar", {0, -250}, {180, 180}), "avatar_0");
-  label(canvas, "MyName", GameManager::Instance().nameMy, {0, -370}, 32);
+  data.playerName = &label(canvas, "MyName", "", {0, -370}, 32);
 
   for (int i = 0; i < ControlAvatars::kSlots; ++i) {
     SceneObject& place_ = child(canvas, fmt::format("Opponent{}", i), kOpponentPlaces[i], {180, 220});

@@ -17,9 +17,9 @@ App::App(Options options)
     : options_(std::move(options)),
       random_(options_.seed),
       prefs_(options_.dataDir, log_),
-      platform_(std::make_unique<HeadlessPlatform>()),
       scheduler_(clock_, log_),
       tweens_(clock_),
+      platform_(std::make_unique<HeadlessPlatform>()),
       scenes_(*this) {
   clock_.useRealWallClock(options_.realWallClock);
   if (options_.logToStderr) {

@@ -120,9 +120,10 @@ class App {
   Random random_;
   Prefs prefs_;
   Input input_;
-  std::unique_ptr<Platform> platform_;
   Scheduler scheduler_;
   TweenEngine tweens_;
+  // After the scheduler: the platform's worker threads (downloads) post into it, so it must end first.
+  std::unique_ptr<Platform> platform_;
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> registry_;  // creation order
   SceneManager scenes_;
   std::vector<Ref<Component>> toStart_;

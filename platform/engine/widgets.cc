@@ -23,7 +23,17 @@ bool Toggle::Click() {
 }
 
 void InputField::setText(std::string value) {
-  if (characterLimit > 0 && static_cast<int>(value.size()) > characterLimit) value.resize(characterLimit);
+  if (characterLimit > 0) {
+    // The limit counts characters, not bytes: cut before the first byte of character number `limit`.
+    int chars = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;  // continuation byte
+      if (chars++ == characterLimit) {
+        value.resize(i);
+        break;
+      }
+    }
+  }
   if (value == text_) return;
   text_ = std::move(value);
   onValueChanged.Invoke(text_);

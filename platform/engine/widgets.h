@@ -76,7 +76,7 @@ class InputField : public Component {
   void EndEdit() { onEndEdit.Invoke(text_); }
   std::string placeholder;
   ContentType contentType = ContentType::Standard;
-  int characterLimit = 0;  // 0: no limit
+  int characterLimit = 0;  // in characters (UTF-8 code points); 0: no limit
   bool interactable = true;
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;

@@ -42,20 +42,32 @@ Color buttonColour(std::string_view name) {
 }  // namespace
 
 bool ArtLibrary::isStretchable(std::string_view name) {
-  return name == art::kPanel || name == art::kPanelDark || name.substr(0, 6) == "button" || name == art::kRounded ||
-         name == art::kWhite || name == art::kBubble || name == art::kBackgroundMenu || name == art::kBackgroundGame;
+  name = art::canonicalName(name);
+  for (std::string_view n : {art::kPanel, art::kPanelDark, art::kRounded, art::kWhite, art::kBubble, art::kBackgroundMenu,
+                             art::kBackgroundGame, art::kInputField, art::kHomeLock, art::kPrizeFirst, art::kPrizeSecond,
+                             art::kCoinsTab, art::kLogo, art::kTitle, art::kToggle, art::kToggleOn, art::kToggleOff})
+    if (name == n) return true;
+  return name.substr(0, 6) == "button";
 }
 
 Raster ArtLibrary::paint(std::string_view name, int width, int height, float cornerRadius) const {
   width = std::clamp(width, 1, 4096);
   height = std::clamp(height, 1, 4096);
   if (!art::isKnownPicture(name)) return {};
+  name = art::canonicalName(name);
   if (isStretchable(name)) {
     if (name == art::kPanel || name == art::kPanelDark) return art::paintPanel(width, height, cornerRadius, name == art::kPanelDark);
     if (name == art::kRounded) return art::paintRounded(width, height, std::max(0.0f, cornerRadius));
     if (name == art::kWhite) return art::paintRounded(width, height, 0);
     if (name == art::kBubble) return art::paintBubble(width, height, cornerRadius);
     if (name == art::kBackgroundMenu || name == art::kBackgroundGame) return art::paintBackground(width, height, name == art::kBackgroundGame);
+    if (name == art::kInputField) return art::paintInputField(width, height, cornerRadius);
+    if (name == art::kHomeLock) return art::paintHomeLock(width, height);
+    if (name == art::kPrizeFirst) return art::paintPrizePill(width, height, 0);
+    if (name == art::kPrizeSecond) return art::paintPrizePill(width, height, 1);
+    if (name == art::kCoinsTab) return art::paintPrizePill(width, height, 2);
+    if (name == art::kLogo || name == art::kTitle) return art::paintRibbon(width, height);
+    if (name == art::kToggle || name == art::kToggleOff || name == art::kToggleOn) return art::paintToggle(width, height, name == art::kToggleOn);
     return art::paintButton(width, height, cornerRadius, buttonColour(name));
   }
   const int size = std::max(width, height);
@@ -63,6 +75,11 @@ Raster ArtLibrary::paint(std::string_view name, int width, int height, float cor
   if (name == art::kTile) return art::paintTile(size, -1);
   if (name == art::kTileSafe) return art::paintTile(size, 4);
   if (name == art::kPawnHighlight) return art::paintPawnHighlight(size);
+  if (name == art::kDiceBack) return art::paintDiceBack(size);
+  if (name == art::kDiceCover) return art::paintDiceCover(size);
+  // Pins to tint: near white, with enough shading to keep their shape under any colour.
+  if (int n = suffixNumber(name, "pawn_joint_"); n >= 0) return art::paintPawnPairIn(size, Color::rgb(0xF2F2F2));
+  if (int n = suffixNumber(name, "pawn_"); n >= 0) return art::paintPawnIn(size, Color::rgb(0xF2F2F2));
   if (name == art::kDiceRolling) return art::paintDiceRolling(size, 0);
   if (int f = suffixNumber(name, "dice_rolling_"); f >= 0) return art::paintDiceRolling(size, f);
   if (int v = suffixNumber(name, "dice_"); v >= 1) return art::paintDiceFace(size, v);

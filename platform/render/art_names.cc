@@ -24,12 +24,15 @@ bool numbered(std::string_view name, std::string_view prefix, int lo, int hi) {
 std::string_view colourName(int colour) { return kColourNames[wrapColour(colour)]; }
 
 Color seatColor(int colour) {
-  static constexpr std::array<uint32_t, 4> hex{0xE53935, 0x43A047, 0xFBC02D, 0x1E88E5};
+  // The match's seat tints, so that pictures, pawns and panels agree.
+  static constexpr std::array<uint32_t, 4> hex{0xFA0C0C, 0x08AE1E, 0xFFA300, 0x0056FF};
   return Color::rgb(hex[wrapColour(colour)]);
 }
 
 std::string pawnName(int colour) { return "pawn_" + std::string(colourName(colour)); }
 std::string pawnPairName(int colour) { return pawnName(colour) + "_pair"; }
+std::string tintablePawnName(int n) { return "pawn_" + std::to_string(((n % 4) + 4) % 4); }
+std::string tintablePawnPairName(int n) { return "pawn_joint_" + std::to_string(((n % 4) + 4) % 4); }
 std::string tileName(int colour) { return colour < 0 ? kTile : "tile_" + std::string(colourName(colour)); }
 std::string diceFaceName(int value) { return "dice_" + std::to_string(std::clamp(value, 1, 6)); }
 std::string avatarName(int index) { return "avatar_" + std::to_string(((index % kAvatarCount) + kAvatarCount) % kAvatarCount); }
@@ -44,16 +47,32 @@ Picture avatarPicture(int index) { return picture(avatarName(index)); }
 Picture emojiPicture(int index) { return picture(emojiName(index)); }
 Picture placeBadgePicture(int place) { return picture(placeBadgeName(place)); }
 
+std::string_view canonicalName(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> aliases[] = {
+      {"dice_roll", kDiceRolling},           {"dice_arrow", kArrow},        {"square", kTile},
+      {"game_background", kBackgroundGame},  {"menu_background", kBackgroundMenu},
+      {"login_background", kBackgroundMenu}, {"progress_ring", kTimerRing}, {"social", kSilhouette},
+      {"social_picture", kSilhouette}};
+  for (auto [alias, real] : aliases)
+    if (name == alias) return real;
+  return name;
+}
+
 bool isKnownPicture(std::string_view name) {
-  static constexpr std::array<std::string_view, 32> fixed{
-      kBoard,      kTile,        kTileSafe,     kPawnHighlight, kDiceRolling,    kTimerRing,     kCircle,
-      kArrow,      kStar,        kCrown,        kCoin,          kLock,           kClose,         kCheck,
-      kExit,       kChat,        kSpinner,      kHeart,         kPanel,          kPanelDark,     kButton,
-      kButtonGreen, kButtonBlue, kButtonRed,    kButtonYellow,  kButtonGrey,     kButtonPurple,  kRounded,
-      kWhite,      kBubble,      kBackgroundMenu, kBackgroundGame};
+  name = canonicalName(name);
+  static constexpr std::array<std::string_view, 47> fixed{
+      kBoard,       kTile,         kTileSafe,    kPawnHighlight,  kDiceRolling,    kTimerRing,   kCircle,
+      kArrow,       kStar,         kCrown,       kCoin,           kLock,           kClose,       kCheck,
+      kExit,        kChat,         kSpinner,     kHeart,          kPanel,          kPanelDark,   kButton,
+      kButtonGreen, kButtonBlue,   kButtonRed,   kButtonYellow,   kButtonGrey,     kButtonPurple, kRounded,
+      kWhite,       kBubble,       kBackgroundMenu, kBackgroundGame, kDiceBack,    kDiceCover,   kSilhouette,
+      kAvatarFrame, kInputField,   kHomeLock,    kPrizeFirst,     kPrizeSecond,    kCoinsTab,    kLogo,
+      kTitle,       kToggle,       kToggleOn,    kToggleOff,      kBoard};
   if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) return true;
   for (int c = 0; c < 4; ++c)
-    if (name == tileName(c) || name == pawnName(c) || name == pawnPairName(c)) return true;
+    if (name == tileName(c) || name == pawnName(c) || name == pawnPairName(c) || name == tintablePawnName(c) ||
+        name == tintablePawnPairName(c))
+      return true;
   return numbered(name, "dice_", 1, 6) || numbered(name, "avatar_", 0, kAvatarCount - 1) ||
          numbered(name, "emoji_", 0, kEmojiCount - 1) || numbered(name, "place_", 1, 4) ||
          numbered(name, "dice_rolling_", 0, kDiceRollingFrames - 1);

@@ -1,77 +1,62 @@
 #include "platform/render/board_layout.h"
 
-#include <vector>
-
 namespace td::art {
 
 namespace {
-const std::vector<Cell>& track() {
-  static const std::vector<Cell> cells = [] {
-    std::vector<Cell> t;
-    for (int c = 1; c <= 5; ++c) t.push_back({c, 6});      // red's arm, top row, rightwards
-    for (int r = 5; r >= 0; --r) t.push_back({6, r});      // top arm, left column, upwards
-    t.push_back({7, 0});
-    for (int r = 0; r <= 5; ++r) t.push_back({8, r});      // top arm, right column, downwards
-    for (int c = 9; c <= 14; ++c) t.push_back({c, 6});     // right arm, top row, rightwards
-    t.push_back({14, 7});
-    for (int c = 14; c >= 9; --c) t.push_back({c, 8});     // right arm, bottom row, leftwards
-    for (int r = 9; r <= 14; ++r) t.push_back({8, r});     // bottom arm, right column, downwards
-    t.push_back({7, 14});
-    for (int r = 14; r >= 9; --r) t.push_back({6, r});     // bottom arm, left column, upwards
-    for (int c = 5; c >= 0; --c) t.push_back({c, 8});      // left arm, bottom row, leftwards
-    t.push_back({0, 7});
-    t.push_back({0, 6});
-    return t;
-  }();
-  return cells;
-}
+// Corner 0's quarter of the track, from its start up the bottom arm and round the left arm's end; the other
+// quarters are this one turned clockwise.
+constexpr Cell kFirstQuarter[13] = {{6, 13}, {6, 12}, {6, 11}, {6, 10}, {6, 9}, {5, 8}, {4, 8},
+                                    {3, 8},  {2, 8},  {1, 8},  {0, 8},  {0, 7}, {0, 6}};
+constexpr Cell kColumn0[kHomeColumnLength] = {{7, 13}, {7, 12}, {7, 11}, {7, 10}, {7, 9}};
+constexpr Cell kHome0{7, 8};
+
 int wrap4(int c) { return ((c % 4) + 4) % 4; }
+
+Cell turn(Cell c, int quarters) {
+  for (int i = 0; i < wrap4(quarters); ++i) c = {kBoardCells - 1 - c.row, c.col};
+  return c;
+}
+Vec2 turn(Vec2 v, int quarters) {
+  for (int i = 0; i < wrap4(quarters); ++i) v = {v.y, -v.x};
+  return v;
+}
 }  // namespace
 
-Cell trackCell(int index) { return track()[((index % kTrackLength) + kTrackLength) % kTrackLength]; }
+Cell trackCell(int index) {
+  const int i = ((index % kTrackLength) + kTrackLength) % kTrackLength;
+  return turn(kFirstQuarter[i % 13], i / 13);
+}
 
-int startTrackIndex(int colour) { return 13 * wrap4(colour); }
+int startTrackIndex(int corner) { return 13 * wrap4(corner); }
 
 std::array<int, 8> safeTrackIndices() { return {0, 8, 13, 21, 26, 34, 39, 47}; }
 
-Cell homeColumnCell(int colour, int k) {
+Cell homeColumnCell(int corner, int k) {
   k = k < 0 ? 0 : (k > 4 ? 4 : k);
-  switch (wrap4(colour)) {
-    case 0: return {1 + k, 7};
-    case 1: return {7, 1 + k};
-    case 2: return {13 - k, 7};
-    default: return {7, 13 - k};
-  }
+  return turn(kColumn0[k], corner);
+}
+
+Cell homeCell(int corner) { return turn(kHome0, corner); }
+
+int cornerColour(int corner) {
+  static constexpr int colours[4] = {2, 1, 0, 3};  // yellow, green, red, blue
+  return colours[wrap4(corner)];
 }
 
 float cellSize(float boardSize) { return boardSize * kBoardGridFraction / kBoardCells; }
 
 Vec2 cellCentre(Cell cell, float boardSize) {
   const float s = cellSize(boardSize);
-  return {(cell.col + 0.5f - kBoardCells / 2.0f) * s, (kBoardCells / 2.0f - cell.row - 0.5f) * s};
+  const float centre = (kBoardCells - 1) / 2.0f;
+  return {(cell.col - centre) * s, (centre - cell.row) * s};
 }
 
-Vec2 homeCentre(int colour, float boardSize) {
-  // Centroid of the triangle between the board's centre and the centre square's side facing the seat's arm.
+Vec2 baseSpot(int corner, int k, float boardSize) {
+  // Corner 0's base block is centred 4.5 cells left of and below the board's centre; spots 1.25 cells from it.
   const float s = cellSize(boardSize);
-  const float d = 1.5f * s * 2.0f / 3.0f;
-  switch (wrap4(colour)) {
-    case 0: return {-d, 0};
-    case 1: return {0, d};
-    case 2: return {d, 0};
-    default: return {0, -d};
-  }
-}
-
-Vec2 baseSpot(int colour, int k, float boardSize) {
-  const float s = cellSize(boardSize);
-  // Corner origin (top-left cell of the 6 x 6 corner) in cells; spots at (2, 2), (4, 2), (2, 4), (4, 4).
-  static constexpr int originCol[4] = {0, 9, 9, 0};
-  static constexpr int originRow[4] = {0, 0, 9, 9};
-  const int c = wrap4(colour);
-  const float col = originCol[c] + (k % 2 ? 4.0f : 2.0f);
-  const float row = originRow[c] + ((k / 2) % 2 ? 4.0f : 2.0f);
-  return {(col - kBoardCells / 2.0f) * s, (kBoardCells / 2.0f - row) * s};
+  const float d = 1.25f * s;
+  const Vec2 offsets[4] = {{-d, d}, {d, d}, {-d, -d}, {d, -d}};
+  return turn(Vec2{-4.5f * s, -4.5f * s} + offsets[k & 3], corner);
 }
 
 }  // namespace td::art

@@ -18,11 +18,12 @@ Shape pawnSilhouette(float s) {
 }
 }  // namespace
 
-Raster paintPawn(int size, int colour) {
+Raster paintPawn(int size, int colour) { return paintPawnIn(size, seatColor(colour)); }
+
+Raster paintPawnIn(int size, Color base) {
   Raster r(size, size);
   Painter p(r);
   const float s = static_cast<float>(size);
-  const Color base = seatColor(colour);
   const Color dark = shade(base, 0.55f);
   // Ground shadow, white halo (so the pin reads on its own colour), body, outline, details.
   p.fill(shape::ellipse({0.5f * s, 0.9f * s}, 0.3f * s, 0.07f * s), withAlpha(Color::rgb(0), 0.3f), 0.03f * s);
@@ -37,11 +38,30 @@ Raster paintPawn(int size, int colour) {
   return r;
 }
 
-Raster paintPawnPair(int size, int colour) {
+Raster paintPawnPair(int size, int colour) { return paintPawnPairIn(size, seatColor(colour)); }
+
+Raster paintPawnPairIn(int size, Color base) {
   Raster r(size, size);
-  const Raster one = paintPawn(size, colour).resized(size * 4 / 5, size * 4 / 5);
+  const Raster one = paintPawnIn(size, base).resized(size * 4 / 5, size * 4 / 5);
   r.composite(one, size / 40, size / 5);
   r.composite(one, size - one.width() - size / 40, size / 5 - size / 12);
+  return r;
+}
+
+Raster paintDiceBack(int size) {
+  Raster r(size, size);
+  Painter p(r);
+  const float s = static_cast<float>(size);
+  p.fill(shape::roundedBox(0, s * 0.03f, s, s, s * 0.22f), withAlpha(Color::rgb(0), 0.25f), s * 0.03f);
+  p.fill(shape::roundedBox(0, 0, s, s * 0.97f, s * 0.22f), Paint::linear({0, 0}, Color::rgb(0xFFFFFF), {0, s}, Color::rgb(0xCFCFCF)));
+  p.fill(shape::roundedBox(s * 0.05f, s * 0.05f, s * 0.95f, s * 0.92f, s * 0.18f), Paint::linear({0, 0}, Color::rgb(0xD8D8D8), {0, s}, Color::rgb(0xF4F4F4)));
+  return r;
+}
+
+Raster paintDiceCover(int size) {
+  Raster r(size, size);
+  Painter(r).fill(shape::roundedBox(size * 0.05f, size * 0.05f, size * 0.95f, size * 0.92f, size * 0.18f),
+                  withAlpha(Color::rgb(0x1A1F2E), 0.55f));
   return r;
 }
 

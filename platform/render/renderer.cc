@@ -126,7 +126,11 @@ void Renderer::drawImage(App& app, const Image& image, const Affine2& p) {
       sprite->rgba.size() == static_cast<size_t>(sprite->width) * sprite->height) {
     tex = spriteTexture(image.sprite, wpx, hpx);
   } else if (sprite && !sprite->name.empty()) {
-    std::string name = sprite->name;
+    std::string name(art::canonicalName(sprite->name));
+    if (name == art::kToggle) {
+      const Toggle* toggle = image.gameObject().GetComponent<Toggle>();
+      name = toggle && toggle->isOn() ? art::kToggleOn : art::kToggleOff;
+    }
     if (name == art::kDiceRolling) {
       const Animator* anim = image.gameObject().GetComponent<Animator>();
       const int frame = anim && anim->playing() ? static_cast<int>(app.unscaledTime() * 15) % art::kDiceRollingFrames : 0;

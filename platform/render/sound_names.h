@@ -1,5 +1,7 @@
-// Names of the generated sound clips, for AudioSource::clip. Every other name plays a short neutral blip
-// (and is logged once), so a misspelt clip is heard and found.
+// Names of the generated sound clips, for AudioSource::clip. Also known: dice_roll, my_turn, opponent_turn,
+// player_join, player_left, timer_warning, pawn_killed, pawn_home, pawn_step_1, pawn_step_2 (the names the
+// scene builders use). Every other name plays a short neutral blip and is logged once, so a misspelt clip is
+// heard and found.
 #pragma once
 
 namespace td::sound {

@@ -30,6 +30,8 @@ const std::vector<Clip>& clips() {
       {kDice, {{0, 0.05f, 0, 0, Wave::Noise, 0.5f}, {0.07f, 0.05f, 0, 0, Wave::Noise, 0.45f},
                {0.15f, 0.05f, 0, 0, Wave::Noise, 0.4f}, {0.24f, 0.06f, 0, 0, Wave::Noise, 0.35f}}},
       {kStep, {{0, 0.07f, 660, 880, Wave::Triangle, 0.5f}}},
+      {"pawn_step_2", {{0, 0.07f, 740, 990, Wave::Triangle, 0.5f}}},  // alternates with step
+      {"opponent_turn", {{0, 0.1f, 587, 587, Wave::Sine, 0.3f}}},
       {kKill, {{0, 0.35f, 520, 130, Wave::Square, 0.35f}}},
       {kHome, {{0, 0.1f, 784, 784, Wave::Sine, 0.5f}, {0.1f, 0.1f, 988, 988, Wave::Sine, 0.5f},
                {0.2f, 0.2f, 1319, 1319, Wave::Sine, 0.5f}}},
@@ -52,7 +54,18 @@ const std::vector<Clip>& clips() {
   return all;
 }
 
+// The clip names the scene builders use, mapped to ours.
+std::string_view canonical(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> aliases[] = {
+      {"dice_roll", kDice},        {"my_turn", kTurn},       {"player_join", kJoin}, {"player_left", kLeft},
+      {"timer_warning", kWarning}, {"pawn_killed", kKill},   {"pawn_home", kHome},   {"pawn_step_1", kStep}};
+  for (auto [alias, real] : aliases)
+    if (name == alias) return real;
+  return name;
+}
+
 const Clip* findClip(std::string_view name) {
+  name = canonical(name);
   for (const Clip& c : clips())
     if (c.name == name) return &c;
   return nullptr;

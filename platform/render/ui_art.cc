@@ -189,6 +189,14 @@ std::optional<Raster> paintIcon(std::string_view name, int size, GlyphSource* gl
       p.fill(shape::circle({c.x + std::sin(a) * s * 0.38f, c.y - std::cos(a) * s * 0.38f}, s * 0.07f),
              withAlpha(rgb(0xFFFFFF), 0.15f + 0.85f * k / 11.0f));
     }
+  } else if (name == kSilhouette) {
+    p.fill(shape::circle(c, s * 0.5f - 0.5f), Paint::linear({0, 0}, rgb(0xCFD8DC), {0, s}, rgb(0x90A4AE)));
+    p.fill(shape::circle({c.x, s * 0.4f}, s * 0.17f), rgb(0xFFFFFF));
+    p.fill(shape::intersect(shape::ellipse({c.x, s * 0.95f}, s * 0.3f, s * 0.3f), shape::circle(c, s * 0.5f - 0.5f)),
+           rgb(0xFFFFFF));
+  } else if (name == kAvatarFrame) {
+    p.fill(shape::stroke(shape::circle(c, s * 0.46f), s * 0.08f), Paint::linear({0, 0}, rgb(0xFFE082), {0, s}, rgb(0xF9A825)));
+    p.fill(shape::stroke(shape::circle(c, s * 0.5f - s * 0.01f), s * 0.015f), rgb(0xE65100));
   } else if (name == kHeart) {
     Shape heart = shape::unite(shape::unite(shape::circle({0.33f * s, 0.36f * s}, s * 0.2f), shape::circle({0.67f * s, 0.36f * s}, s * 0.2f)),
                                shape::polygon({{0.14f * s, 0.43f * s}, {0.86f * s, 0.43f * s}, {0.5f * s, 0.88f * s}}));
@@ -199,6 +207,75 @@ std::optional<Raster> paintIcon(std::string_view name, int size, GlyphSource* gl
   } else {
     return std::nullopt;
   }
+  return r;
+}
+
+}  // namespace td::art
+
+namespace td::art {
+
+Raster paintInputField(int width, int height, float radius) {
+  Raster r(width, height);
+  Painter p(r);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float rad = radius >= 0 ? radius : std::min(w, h) * 0.2f;
+  const float border = std::max(1.5f, h * 0.03f);
+  p.fill(shape::roundedBox(0, 0, w, h, rad), rgb(0xB8C2D3));
+  p.fill(shape::roundedBox(border, border, w - border, h - border, std::max(0.0f, rad - border)),
+         Paint::linear({0, 0}, rgb(0xF1F4F9), {0, h}, rgb(0xFFFFFF)));
+  return r;
+}
+
+Raster paintHomeLock(int width, int height) {
+  Raster r(width, height);
+  Painter p(r);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  p.fill(shape::roundedBox(0, 0, w, h, std::min(w, h) * 0.15f), withAlpha(rgb(0x10131C), 0.45f));
+  const int icon = std::max(4, static_cast<int>(std::min(w, h) * 0.8f));
+  if (auto lock = paintIcon(kLock, icon, nullptr)) r.composite(*lock, (width - icon) / 2, (height - icon) / 2);
+  return r;
+}
+
+Raster paintPrizePill(int width, int height, int kind) {
+  Raster r(width, height);
+  Painter p(r);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const Color base = kind == 0 ? rgb(0xFFB300) : kind == 1 ? rgb(0xB0BEC5) : rgb(0x1C2438);
+  p.fill(shape::roundedBox(0, 0, w, h, h / 2), shade(base, 0.7f));
+  p.fill(shape::roundedBox(h * 0.06f, h * 0.06f, w - h * 0.06f, h * 0.94f, h * 0.44f),
+         Paint::linear({0, 0}, shade(base, kind == 2 ? 1.3f : 1.25f), {0, h}, base));
+  const int coin = std::max(4, static_cast<int>(h * 0.8f));
+  if (auto icon = paintIcon(kCoin, coin, nullptr)) r.composite(*icon, static_cast<int>(h * 0.12f), (height - coin) / 2);
+  return r;
+}
+
+Raster paintRibbon(int width, int height) {
+  Raster r(width, height);
+  Painter p(r);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float tail = std::min(w * 0.12f, h * 0.6f);
+  for (float side : {0.0f, 1.0f}) {  // the two folded ends behind the band
+    const float x0 = side ? w - tail * 1.6f : 0, x1 = side ? w : tail * 1.6f;
+    const float notch = side ? w - tail * 0.45f : tail * 0.45f;
+    p.fill(shape::polygon({{x0, h * 0.3f}, {x1, h * 0.3f}, {x1, h * 0.95f}, {x0, h * 0.95f}, {notch, h * 0.62f}}),
+           rgb(0x8E2A5C));
+  }
+  p.fill(shape::roundedBox(tail, h * 0.05f, w - tail, h * 0.8f, h * 0.12f),
+         Paint::linear({0, 0}, rgb(0xFF5C8A), {0, h * 0.8f}, rgb(0xC2185B)));
+  p.fill(shape::roundedBox(tail + h * 0.06f, h * 0.1f, w - tail - h * 0.06f, h * 0.3f, h * 0.08f), withAlpha(rgb(0xFFFFFF), 0.18f));
+  return r;
+}
+
+Raster paintToggle(int width, int height, bool on) {
+  Raster r(width, height);
+  Painter p(r);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const Color track = on ? rgb(0x43A047) : rgb(0x9EA7B8);
+  p.fill(shape::roundedBox(0, 0, w, h, h / 2), shade(track, 0.8f));
+  p.fill(shape::roundedBox(h * 0.06f, h * 0.06f, w - h * 0.06f, h * 0.94f, h * 0.44f), track);
+  const float cx = on ? w - h / 2 : h / 2;
+  p.fill(shape::circle({cx, h * 0.54f}, h * 0.4f), withAlpha(rgb(0), 0.25f), h * 0.06f);
+  p.fill(shape::circle({cx, h / 2}, h * 0.4f), Paint::linear({0, 0}, rgb(0xFFFFFF), {0, h}, rgb(0xE4E7EE)));
   return r;
 }
 

@@ -188,6 +188,17 @@ TEST_F(SceneTest, AnimatorCallsItsEndCallbackOnceWithTheState) {
   EXPECT_TRUE(sink.containsPrefix("Animator on 'dice' has no state 'Unknown'"));
 }
 
+TEST_F(SceneTest, InputFieldsLimitCharactersNotBytes) {
+  auto& field = app.scenes().CreateRoot("field").AddComponent<InputField>();
+  std::vector<std::string> changes;
+  field.onValueChanged.AddListener([&](const std::string& t) { changes.push_back(t); });
+  field.characterLimit = 3;
+  field.setText("a\xC3\xA9\xE2\x82\xACxyz");  // a, e-acute, euro sign, then three more
+  EXPECT_EQ(field.text(), "a\xC3\xA9\xE2\x82\xAC");
+  field.setText("a\xC3\xA9\xE2\x82\xAC");  // unchanged: no notification
+  EXPECT_EQ(changes.size(), 1u);
+}
+
 struct Counter {
   int value = 7;
 };

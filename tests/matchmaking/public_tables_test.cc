@@ -122,16 +122,20 @@ TEST(PublicTables, TwoSeatRoomUsesSlotZeroOnly) {
 // bots come only a full wait after that arrival, and a table that fills with humans gets none at all.
 TEST(PublicTables, HumanJoiningCancelsThePendingBotStart) {
   {
-    Devices devices(2);
+    // With 0.3 s each way the joiner's record arrives well after the first deadline: only the cancel at
+    // its arrival keeps the bots away until then.
+    Devices devices(2, 100000, LinkSimulation{0.3, 0, 9});
     devices.chooseTable(0, 1, 0, 0);
     ASSERT_TRUE(devices.runUntil([&] { return devices[0].room().inRoom(); }));
     const double entered = devices[0].now();
     devices.run(4.0);  // the timer would fire at 5 s
     devices.chooseTable(1, 1, 0, 0);
+    ASSERT_TRUE(devices.runUntil([&] { return devices[0].log->containsPrefix("New player joined"); }));
+    EXPECT_LT(devices[0].now() - entered, 5.0);
     ASSERT_TRUE(devices.runUntil([&] { return devices[0].gm().currentPlayersCount == 2; }));
     const double shown = devices[0].now();
+    EXPECT_GT(shown - entered, 5.0);
     // Past the first deadline: no room closed, no bots.
-    devices.run(entered + 6.0 - devices[0].now());
     EXPECT_FALSE(devices[0].log->contains("Close room - add bots"));
     EXPECT_TRUE(devices[0].room().room()->isOpen);
     // The second wait runs from the moment the joiner was shown.
@@ -140,7 +144,9 @@ TEST(PublicTables, HumanJoiningCancelsThePendingBotStart) {
       if (!devices[0].room().room()->isOpen) closedAt = devices[0].now();
       return closedAt >= 0;
     }));
-    EXPECT_NEAR(closedAt - shown, 5.0, 2 * kFrame);
+    // The close travels to the service and back before this device's copy shows it.
+    EXPECT_GE(closedAt - shown, 5.0);
+    EXPECT_LE(closedAt - shown, 5.0 + 0.6 + 2 * kFrame);
     // Both devices add bots for slots 1 and 2 (slot 0 holds the other human) and both load the match.
     ASSERT_TRUE(devices.runUntil([&] { return inMatch(devices[0]) && inMatch(devices[1]); }, 20));
     for (size_t i = 0; i < 2; ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_geometry.h"
 #include "platform/render/art_library.h"
 #include "platform/render/art_names.h"
 #include "platform/render/board_layout.h"
@@ -37,11 +38,19 @@ std::vector<std::string> advertisedNames() {
                                     art::kHeart, art::kPanel, art::kPanelDark, art::kButton, art::kButtonGreen,
                                     art::kButtonBlue, art::kButtonRed, art::kButtonYellow, art::kButtonGrey,
                                     art::kButtonPurple, art::kWhite, art::kBubble, art::kBackgroundMenu,
-                                    art::kBackgroundGame};
+                                    art::kBackgroundGame, art::kDiceBack, art::kDiceCover, art::kSilhouette,
+                                    art::kAvatarFrame, art::kInputField, art::kHomeLock, art::kPrizeFirst,
+                                    art::kPrizeSecond, art::kCoinsTab, art::kLogo, art::kTitle, art::kToggle,
+                                    art::kToggleOn, art::kToggleOff,
+                                    // aliases used by the scene builders
+                                    "dice_roll", "dice_arrow", "square", "game_background", "menu_background",
+                                    "login_background", "progress_ring", "social", "social_picture"};
   for (int c = 0; c < 4; ++c) {
     names.push_back(art::pawnName(c));
     names.push_back(art::pawnPairName(c));
     names.push_back(art::tileName(c));
+    names.push_back(art::tintablePawnName(c));
+    names.push_back(art::tintablePawnPairName(c));
   }
   for (int v = 1; v <= 6; ++v) names.push_back(art::diceFaceName(v));
   for (int f = 0; f < art::kDiceRollingFrames; ++f) names.push_back("dice_rolling_" + std::to_string(f));
@@ -93,23 +102,51 @@ TEST(Art, BoardColoursFollowTheLayout) {
   const Raster board = ArtLibrary().paint(art::kBoard, size, size);
   // Board offsets (y up, from the centre) to picture fractions (y down).
   auto at = [&](Vec2 offset) { return pixel(board, 0.5f + offset.x / size, 0.5f - offset.y / size); };
+  // The unturned picture: yellow bottom-left, green top-left, red top-right, blue bottom-right.
+  const int expected[4] = {2, 1, 0, 3};
   for (int c = 0; c < 4; ++c) {
-    SCOPED_TRACE(art::colourName(c));
-    const Color seat = art::seatColor(c);
-    // Corner just inside its outer edge, the start cell's rim, the home column, the home triangle.
+    SCOPED_TRACE(c);
+    EXPECT_EQ(art::cornerColour(c), expected[c]);
+    const Color seat = art::seatColor(art::cornerColour(c));
+    // Corner block outside its base, the start cell's rim, the home column, the home triangle.
     const Vec2 spot = art::baseSpot(c, 0, size);
     const Vec2 other = art::baseSpot(c, 3, size);
-    const Vec2 corner{spot.x - (other.x - spot.x) * 0.75f, spot.y - (other.y - spot.y) * 0.75f};
+    const Vec2 corner{spot.x - (other.x - spot.x) * 0.6f, spot.y - (other.y - spot.y) * 0.6f};
     EXPECT_TRUE(closeTo(at(corner), seat, 0.2f));
     const float cell = art::cellSize(size);
     const Vec2 start = art::cellCentre(art::trackCell(art::startTrackIndex(c)), size);
     EXPECT_TRUE(closeTo(at({start.x + cell * 0.3f, start.y + cell * 0.3f}), seat, 0.15f));
     for (int k = 0; k < art::kHomeColumnLength; ++k)
       EXPECT_TRUE(closeTo(at(art::cellCentre(art::homeColumnCell(c, k), size)), seat, 0.15f)) << k;
-    EXPECT_TRUE(closeTo(at(art::homeCentre(c, size) * 1.3f), seat, 0.2f));
+    EXPECT_TRUE(closeTo(at(art::cellCentre(art::homeCell(c), size)), seat, 0.2f));
   }
   // Plain track cells are white in their middle.
   EXPECT_TRUE(closeTo(at(art::cellCentre(art::trackCell(2), size)), {1, 1, 1, 1}, 0.06f));
+}
+
+// The picture is drawn for the squares that board/ places: the same cells, spots and numbering.
+TEST(BoardLayout, MatchesTheBoardsSquares) {
+  for (int i = 0; i < art::kTrackLength; ++i) {
+    const board::Cell b = board::squareCell(i);
+    EXPECT_EQ(art::trackCell(i), (art::Cell{b.col, b.row})) << i;
+    EXPECT_EQ(board::standardLayout().isProtected[i], i % 13 == 0 || i % 13 == 8) << i;
+  }
+  for (int c = 0; c < 4; ++c) {
+    for (int k = 0; k < art::kHomeColumnLength; ++k) {
+      const board::Cell b = board::squareCell(board::kFirstColumnSquare + 5 * c + k);
+      EXPECT_EQ(art::homeColumnCell(c, k), (art::Cell{b.col, b.row}));
+    }
+    const board::Cell home = board::squareCell(board::kFirstHomeSquare + c);
+    EXPECT_EQ(art::homeCell(c), (art::Cell{home.col, home.row}));
+    for (int k = 0; k < 4; ++k) {
+      const Vec2 mine = art::baseSpot(c, k, board::kBoardSize), theirs = board::baseSpot(c, k);
+      EXPECT_NEAR(mine.x, theirs.x, 1e-3);
+      EXPECT_NEAR(mine.y, theirs.y, 1e-3);
+    }
+  }
+  const Vec2 p = art::cellCentre(art::trackCell(5), board::kBoardSize), q = board::squarePosition(5);
+  EXPECT_NEAR(p.x, q.x, 1e-3);
+  EXPECT_NEAR(p.y, q.y, 1e-3);
 }
 
 TEST(BoardLayout, RoutesAreConnectedPathsOverTheGrid) {
@@ -125,7 +162,7 @@ TEST(BoardLayout, RoutesAreConnectedPathsOverTheGrid) {
   for (int c = 0; c < 4; ++c) {
     SCOPED_TRACE(c);
     EXPECT_EQ(art::startTrackIndex(c), 13 * c);
-    // A seat's last track cell (50 steps after its start) leads into its home column, which leads to the centre.
+    // A corner's last track cell (50 steps after its start) leads into its home column, then its home cell.
     const art::Cell last = art::trackCell(art::startTrackIndex(c) + 50);
     const art::Cell first = art::homeColumnCell(c, 0);
     EXPECT_EQ(std::abs(last.col - first.col) + std::abs(last.row - first.row), 1);
@@ -134,8 +171,9 @@ TEST(BoardLayout, RoutesAreConnectedPathsOverTheGrid) {
       EXPECT_EQ(std::abs(a.col - b.col) + std::abs(a.row - b.row), 1);
       EXPECT_EQ(track.count({a.col, a.row}), 0u);
     }
-    const art::Cell lastColumn = art::homeColumnCell(c, 4);
-    EXPECT_TRUE(lastColumn.col >= 5 && lastColumn.col <= 9 && lastColumn.row >= 5 && lastColumn.row <= 9);
+    const art::Cell lastColumn = art::homeColumnCell(c, 4), home = art::homeCell(c);
+    EXPECT_EQ(std::abs(lastColumn.col - home.col) + std::abs(lastColumn.row - home.row), 1);
+    EXPECT_TRUE(home.col >= 6 && home.col <= 8 && home.row >= 6 && home.row <= 8);
   }
   EXPECT_EQ(art::safeTrackIndices(), (std::array<int, 8>{0, 8, 13, 21, 26, 34, 39, 47}));
   // Cell centres span the grid symmetrically.

@@ -186,12 +186,33 @@ TEST_F(RendererTest, ShowcaseSceneIsWrittenToPng) {
   testing::SurfaceRenderer full(720, 1280);
   root.GetComponent<Image>()->sprite = art::picture(art::kBackgroundGame);
   root.GetComponent<Image>()->color = Color::rgb(0xFFFFFF);
-  SceneObject& board = testing::addImage(root, "Board", {0, 120}, {680, 680}, Color::rgb(0xFFFFFF), art::picture(art::kBoard));
+  SceneObject& board = root.AddChild("Board");
+  board.rect().anchoredPosition = {0, 120};
+  board.rect().size = {690, 690};
+  testing::addImage(board, "Picture", {0, 0}, {690, 690}, Color::rgb(0xFFFFFF), art::picture(art::kBoard));
+  // White pins tinted with their corner's colour, as the match does.
   for (int c = 0; c < 4; ++c)
     for (int k = 0; k < 4; ++k)
-      testing::addImage(board, "Pawn", art::baseSpot(c, k, 680), {44, 44}, Color::rgb(0xFFFFFF), art::pawnPicture(c));
-  testing::addImage(board, "Moved", art::cellCentre(art::trackCell(3), 680), {44, 44}, Color::rgb(0xFFFFFF), art::pawnPicture(1));
-  testing::addImage(board, "Glow", art::cellCentre(art::trackCell(3), 680), {56, 56}, Color::rgb(0xFFFFFF), art::picture(art::kPawnHighlight));
+      testing::addImage(board, "Pawn", art::baseSpot(c, k, 690), {42, 42}, art::seatColor(art::cornerColour(c)),
+                        art::picture(art::tintablePawnName(c)));
+  testing::addImage(board, "Moved", art::cellCentre(art::trackCell(3), 690), {42, 42}, Color::rgb(0xFFFFFF), art::pawnPicture(2));
+  testing::addImage(board, "Glow", art::cellCentre(art::trackCell(3), 690), {54, 54}, Color::rgb(0xFFFFFF), art::picture(art::kPawnHighlight));
+  testing::addImage(board, "Joint", art::cellCentre(art::trackCell(16), 690), {42, 42}, art::seatColor(1), art::picture(art::tintablePawnPairName(1)));
+  SceneObject& lock = testing::addImage(board, "Lock", art::cellCentre(art::homeColumnCell(3, 2), 690), {46, 230}, Color::rgb(0xFFFFFF), art::picture(art::kHomeLock));
+  lock.rect().rotation = -270;
+  SceneObject& logo = testing::addImage(root, "Logo", {0, 545}, {460, 110}, Color::rgb(0xFFFFFF), art::picture(art::kLogo));
+  SceneObject& logoText = logo.AddChild("Text");
+  logoText.rect().size = {400, 80};
+  logoText.AddComponent<Text>("Tumbledash", 52).bold = true;
+  SceneObject& prize = testing::addImage(root, "Prize", {-250, -262}, {170, 50}, Color::rgb(0xFFFFFF), art::picture(art::kPrizeFirst));
+  SceneObject& prizeText = prize.AddChild("Text");
+  prizeText.rect().anchoredPosition = {20, 0};
+  prizeText.rect().size = {120, 44};
+  prizeText.AddComponent<Text>("1 800", 28).bold = true;
+  SceneObject& sw = testing::addImage(root, "Switch", {250, -262}, {100, 50}, Color::rgb(0xFFFFFF), art::picture(art::kToggle));
+  sw.AddComponent<Toggle>();
+  SceneObject& field = testing::addImage(root, "Field", {0, -262}, {240, 56}, Color::rgb(0xFFFFFF), art::picture(art::kInputField));
+  field.AddComponent<InputField>().placeholder = "Nickname";
   SceneObject& panel = testing::addImage(root, "Panel", {-190, -400}, {300, 150}, Color::rgb(0xFFFFFF), art::picture(art::kPanel));
   testing::addImage(panel, "Avatar", {-85, 0}, {110, 110}, Color::rgb(0xFFFFFF), art::avatarPicture(2));
   SceneObject& ring = testing::addImage(panel, "Ring", {-85, 0}, {130, 130}, art::seatColor(3), art::picture(art::kTimerRing));
@@ -205,7 +226,8 @@ TEST_F(RendererTest, ShowcaseSceneIsWrittenToPng) {
   coins.rect().anchoredPosition = {60, -30};
   coins.rect().size = {160, 40};
   coins.AddComponent<Text>("\xF0\x9F\x92\xB0 2 500", 26).color = Color::rgb(0x2E7D32);
-  testing::addImage(root, "Dice", {150, -400}, {120, 120}, Color::rgb(0xFFFFFF), art::diceFacePicture(5));
+  SceneObject& back = testing::addImage(root, "DiceBack", {150, -400}, {120, 120}, art::seatColor(0), art::picture(art::kDiceBack));
+  testing::addImage(back, "Dice", {0, 0}, {96, 96}, Color::rgb(0xFFFFFF), art::diceFacePicture(5));
   SceneObject& arrow = testing::addImage(root, "Arrow", {150, -300}, {60, 60}, Color::rgb(0xFFFFFF), art::picture(art::kArrow));
   arrow.rect().rotation = 0;
   SceneObject& button = testing::addImage(root, "Play", {0, -540}, {360, 90}, Color::rgb(0xFFFFFF), art::picture(art::kButtonGreen));

@@ -23,7 +23,9 @@ TEST(Utf8, DecodingReplacesBadBytesAndEncodingRoundTrips) {
   };
   for (const auto& [text, cps] : cases) {
     EXPECT_EQ(utf8::decode(text), cps) << text;
-    if (std::find(cps.begin(), cps.end(), 0xFFFD) == cps.end()) EXPECT_EQ(utf8::encode(cps), text);
+    if (std::find(cps.begin(), cps.end(), 0xFFFD) == cps.end()) {
+      EXPECT_EQ(utf8::encode(cps), text);
+    }
   }
   EXPECT_EQ(utf8::dropLast("a\xF0\x9F\x8E\xB2"), "a");
   EXPECT_EQ(utf8::dropLast(""), "");
@@ -60,7 +62,9 @@ TEST(TextLayout, WordsWrapToTheWidth) {
       std::string s;
       for (auto& r : l.runs) s += r.text;
       out.push_back(s);
-      if (wrap > 0) EXPECT_LE(l.width, wrap) << s;
+      if (wrap > 0) {
+        EXPECT_LE(l.width, wrap) << s;
+      }
     }
     return out;
   };
@@ -100,6 +104,10 @@ TEST(SoundSynth, EveryClipIsAShortAudibleTone) {
     EXPECT_LT(std::abs(samples.front()), 2000);
     EXPECT_LT(std::abs(samples.back()), 2000);
   }
+  for (const char* alias : {"dice_roll", "my_turn", "opponent_turn", "player_join", "player_left", "timer_warning",
+                            "pawn_killed", "pawn_home", "pawn_step_1", "pawn_step_2"})
+    EXPECT_TRUE(sound::isKnownClip(alias)) << alias;
+  EXPECT_EQ(sound::synthesize("pawn_killed", 22050), sound::synthesize(sound::kKill, 22050));
   EXPECT_FALSE(sound::isKnownClip("dcie"));
   EXPECT_FALSE(sound::synthesize("dcie", 22050).empty());
   EXPECT_EQ(sound::synthesize(sound::kDice, 22050), sound::synthesize(sound::kDice, 22050));

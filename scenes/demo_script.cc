@@ -1,0 +1,44 @@
+#include "scenes/demo_script.h"
+
+namespace td {
+
+const std::string& demoScript() {
+  static const std::string script = R"script(# The demo match: what a new player does first.
+waitfor GuestLoginButton 20
+screenshot 01-sign-in.png
+tap GuestLoginButton
+waitfor TwoPlayersButton 60
+waittext Guest 20
+expect "Two Players"
+screenshot 02-menu.png
+tap TwoPlayersButton
+waitfor GameConfiguration/Panel/PlayButton 10
+tap GameConfiguration/Panel/ModeToggles/Classic
+tap GameConfiguration/Panel/MinusButton
+tap GameConfiguration/Panel/MinusButton
+tap GameConfiguration/Panel/MinusButton
+tap GameConfiguration/Panel/MinusButton
+tap GameConfiguration/Panel/MinusButton
+tap GameConfiguration/Panel/MinusButton
+tap GameConfiguration/Panel/MinusButton
+waittext 500 5
+screenshot 03-table.png
+tap GameConfiguration/Panel/PlayButton
+waitfor MatchPlayersCanvas 10
+screenshot 04-matchmaking.png
+autoplay on
+waitfor GameSpecific 60
+wait 2
+expect 1000
+screenshot 05-match.png
+wait 60
+screenshot 06-match-later.png
+waitfor ResultWindow 1800
+wait 1
+screenshot 07-result.png
+quit 0
+)script";
+  return script;
+}
+
+}  // namespace td

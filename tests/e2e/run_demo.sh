@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# End-to-end: runs the real game program with its demo script (guest sign-in, a two-player Classic table at
+# stake 500, the match played automatically to the result window, texts checked on the way) and keeps the
+# screenshots as test output.
+#   run_demo.sh GAME_BINARY headless|xvfb OUTPUT_DIR
+# Exit 77 (skipped) when the Xvfb variant is asked for on a machine without Xvfb.
+set -eu
+bin=$1 mode=$2 out=$3/$2
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+rm -rf "$out"
+mkdir -p "$out"
+args=(--data "$data" --demo --seed 7 --screenshots "$out")
+case "$mode" in
+  headless) "$bin" --headless "${args[@]}" >"$out/game.log" 2>&1 || status=$? ;;
+  xvfb)
+    if ! command -v xvfb-run >/dev/null; then echo "Xvfb is not installed: skipped"; exit 77; fi
+    env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER xvfb-run -a -s "-screen 0 720x1280x24" "$bin" "${args[@]}" \
+      >"$out/game.log" 2>&1 || status=$? ;;
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
+status=${status:-0}
+if [ "$status" -ne 0 ]; then
+  echo "the game ended with status $status; the last lines of its log:"
+  tail -n 40 "$out/game.log"
+  exit 1
+fi
+shots=$(ls "$out"/*.png 2>/dev/null | wc -l)
+echo "screenshots kept in $out: $shots"
+[ "$shots" -ge 5 ] || { echo "expected a screenshot of each scene"; exit 1; }
