@@ -1,19 +1,202 @@
 #include "menu/facebook_manager.h"
 
+#include <utility>
+
 #include "core/game_manager.h"
+#include "online/playfab_manager.h"
 #include "online/room_matchmaker.h"
-#include "platform/engine/app.h"
+#include "platform/services/social_sdk.h"
 
 namespace td {
 
-void FacebookManager::Awake() { GameManager::Instance().facebookManager = this; }
+namespace {
+void show(const Ref<SceneObject>& object, bool on) {
+  if (object) object->SetActive(on);
+}
+void clear(const Ref<InputField>& field) {
+  if (field) field->SetTextWithoutNotify("");
+}
+void setClickable(const Ref<SceneObject>& object, bool on) {
+  if (!object) return;
+  if (auto* b = object->GetComponent<Button>()) b->interactable = on;
+}
+}  // namespace
 
-void FacebookManager::Start() { GameManager::Instance().facebookManager = this; }
+void FacebookManager::Awake() {
+  app().log().info("FBManager awake");
+  GameManager& gm = GameManager::Instance();
+  gm.facebookManager = this;
+  app().scenes().DontDestroyOnLoad(gameObject());
+  if (gm.logged) return;
+  SocialSdk* sdk = app().get<SocialSdk>();
+  if (sdk && sdk->isInitialized()) {
+    sdk->activateApp();
+    initSession();
+  } else if (sdk) {
+    Ref<FacebookManager> self(this);
+    sdk->init(
+        [self] {
+          if (!self) return;
+          SocialSdk* s = self->app().get<SocialSdk>();
+          if (s && s->isInitialized()) {
+            s->activateApp();
+            self->initSession();
+          } else {
+            self->app().log().error("Failed to Initialize the Facebook SDK");
+          }
+        },
+        [self](bool gameShown) {
+          if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
+        });
+  } else {
+    // No social network on this device: the stored guest or e-mail sign-in still resumes, once the
+    // session manager made before this object has started.
+    initPending_ = true;
+  }
+  gm.logged = true;
+}
+
+void FacebookManager::Start() {
+  app().log().info("FBManager start");
+  GameManager::Instance().facebookManager = this;
+  if (std::exchange(initPending_, false)) initSession();
+}
+
+PlayFabManager* FacebookManager::session() const {
+  if (auto* p = GameManager::Instance().playfabManager.get()) return p;
+  if (SceneObject* o = app().scenes().FindIncludingInactive("PlayFabManager")) return o->GetComponent<PlayFabManager>();
+  return nullptr;
+}
+
+void FacebookManager::initSession() {
+  app().log().info("FbManager init session");
+  const std::string type = app().prefs().GetString("LoggedType", "");
+  PlayFabManager* s = session();
+  if (type == "Facebook") {
+    SocialSdk* sdk = app().get<SocialSdk>();
+    if (auto token = sdk ? sdk->currentAccessToken() : std::nullopt) {
+      GameManager::Instance().facebookIDMy = token->userId;
+      LoggedIn = true;
+      if (s) s->LoginWithFacebook();
+    } else {
+      app().log().error("The stored social sign-in cannot resume: no social network on this device");
+    }
+  } else if (type == "Guest") {
+    if (s) s->Login();
+  } else if (type == "EmailAccount") {
+    if (s) s->LoginWithEmailAccount();
+  }
+}
+
+void FacebookManager::socialSignInRequest() {
+  SocialSdk* sdk = app().get<SocialSdk>();
+  if (!sdk) {
+    app().log().error("Social sign-in is not available on this device");
+    return;
+  }
+  Ref<FacebookManager> self(this);
+  sdk->logInWithReadPermissions({"public_profile", "email"}, [self] {
+    if (self) self->AuthCallback();
+  });
+}
+
+void FacebookManager::AuthCallback() {
+  SocialSdk* sdk = app().get<SocialSdk>();
+  if (!sdk || !sdk->isLoggedIn()) {
+    setClickable(facebookLoginButton, true);
+    setClickable(guestLoginButton, true);
+    app().log().info("User cancelled login");
+    return;
+  }
+  if (auto token = sdk->currentAccessToken()) {
+    GameManager::Instance().facebookIDMy = token->userId;
+    app().log().info(token->userId);
+  }
+  app().prefs().SetString("LoggedType", "Facebook");
+  if (!GameManager::Instance().LinkFbAccount) {
+    show(loginCanvas, false);
+    show(splashCanvas, true);
+  }
+  initSession();
+}
+
+void FacebookManager::FBLogin() {
+  if (LoggedIn) {
+    if (RoomMatchmaker* m = RoomMatchmaker::current()) m->JoinRoomAndStartGame();
+    return;
+  }
+  socialSignInRequest();
+}
+
+void FacebookManager::FBLinkAccount() {
+  GameManager::Instance().LinkFbAccount = true;
+  FBLogin();
+}
+
+void FacebookManager::FBLoginWithoutLink() {
+  GameManager::Instance().LinkFbAccount = false;
+  FBLogin();
+}
+
+void FacebookManager::IDLogin() {
+  if (!LoggedIn) socialSignInRequest();
+}
+
+void FacebookManager::GuestLogin() {
+  if (LoggedIn) return;
+  if (PlayFabManager* s = session()) s->Login();
+}
+
+void FacebookManager::IDLoginButtonPressed() {
+  show(loginCanvas, false);
+  show(idLoginDialog, true);
+}
+
+void FacebookManager::showRegisterDialog() {
+  show(idLoginDialog, false);
+  show(idRegisterDialog, true);
+}
+
+void FacebookManager::showForgetPasswordDialog() {
+  show(forgetPasswordDialog, true);
+  show(idLoginDialog, false);
+}
+
+void FacebookManager::CloseLoginDialog() {
+  if (loginInvalidEmailorPassword) loginInvalidEmailorPassword->gameObject().SetActive(false);
+  clear(loginEmail);
+  clear(loginPassword);
+  show(loginCanvas, true);
+  show(idLoginDialog, false);
+}
+
+void FacebookManager::CloseRegisterDialog() {
+  clear(regiterEmail);
+  clear(registerPassword);
+  clear(registerNickname);
+  if (registerInvalidInput) registerInvalidInput->gameObject().SetActive(false);
+  show(loginCanvas, true);
+  show(idRegisterDialog, false);
+}
+
+void FacebookManager::CloseForgetPasswordDialog() {
+  clear(resetPasswordEmail);
+  if (resetPasswordInformationText) resetPasswordInformationText->gameObject().SetActive(false);
+  show(forgetPasswordDialog, false);
+  show(loginCanvas, true);
+}
+
+void FacebookManager::showLoadingCanvas() {
+  show(loginCanvas, false);
+  show(splashCanvas, true);
+}
 
 void FacebookManager::startRandomGame() {
   if (RoomMatchmaker* m = RoomMatchmaker::current()) m->startRandomGame();
   else app().log().error("No session: the search cannot start");
 }
+
+void FacebookManager::destroy() { SceneObject::Destroy(&gameObject()); }
 
 void startRandomGame() {
   if (FacebookManager* f = GameManager::Instance().facebookManager.get()) {

@@ -1,23 +1,63 @@
-// FacebookManager: the social sign-in front of the game. This is the part the menus need now — the quick
-// match (startRandomGame) and its registration in GameManager; the rest of the class (social and e-mail
-// sign-in, the sign-in dialogs, the profile picture) comes with the social sign-in issue.
+// FacebookManager: the sign-in front of the game, made on the start screen and kept for the whole run. It
+// signs the player in again without asking from how they last signed in ("LoggedType" in Prefs), offers the
+// sign-in ways (social network, guest, e-mail) and opens and closes the e-mail login, registration and
+// password-reset dialogs; the dialogs' own buttons call the session manager. It also starts the menu's quick
+// match. Social sign-in drives the App's SocialSdk when one is provided; without one (no social network on
+// this device) the social button says so in the log and the other ways stay open. The profile editor and the
+// social picture download come with the social sign-in work.
 #pragma once
 
-#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 
 namespace td {
+
+class PlayFabManager;
 
 class FacebookManager : public Component {
  public:
   static constexpr const char* kObjectName = "FacebookManager";
 
-  // Registers as GameManager::facebookManager.
+  // Scene data (the start screen's objects).
+  Ref<SceneObject> facebookLoginButton, guestLoginButton;
+  Ref<SceneObject> splashCanvas, loginCanvas;
+  Ref<SceneObject> idLoginDialog, idRegisterDialog, forgetPasswordDialog;
+  Ref<InputField> loginEmail, loginPassword, regiterEmail, registerPassword, registerNickname, resetPasswordEmail;
+  Ref<Text> loginInvalidEmailorPassword, registerInvalidInput, resetPasswordInformationText;
+
+  bool LoggedIn = false;  // a stored social sign-in has been resumed
+
   void Awake() override;
   void Start() override;
+
+  // --- the start screen's controls
+  void FBLogin();
+  void FBLinkAccount();
+  void FBLoginWithoutLink();
+  void IDLogin();
+  void GuestLogin();
+  void IDLoginButtonPressed();
+  void showRegisterDialog();
+  void showForgetPasswordDialog();
+  void CloseLoginDialog();
+  void CloseRegisterDialog();
+  void CloseForgetPasswordDialog();
+  void showLoadingCanvas();
+
+  // Automatic sign-in from "LoggedType".
+  void initSession();
 
   // Quick match: resets and shows the matchmaking screen with its back button, then starts the public
   // search for the table chosen in GameManager.
   void startRandomGame();
+
+  // Sign-out: this manager's object goes at once.
+  void destroy();
+
+ private:
+  PlayFabManager* session() const;
+  void socialSignInRequest();
+  void AuthCallback();
+  bool initPending_ = false;
 };
 
 // The quick match, through the current App's FacebookManager when there is one, else straight through the

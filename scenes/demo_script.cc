@@ -11,16 +11,10 @@ waitfor TwoPlayersButton 60
 waittext Guest 20
 expect "Two Players"
 screenshot 02-menu.png
+tap CookiesDialog/OkButton
 tap TwoPlayersButton
 waitfor GameConfiguration/Panel/PlayButton 10
 tap GameConfiguration/Panel/ModeToggles/Classic
-tap GameConfiguration/Panel/MinusButton
-tap GameConfiguration/Panel/MinusButton
-tap GameConfiguration/Panel/MinusButton
-tap GameConfiguration/Panel/MinusButton
-tap GameConfiguration/Panel/MinusButton
-tap GameConfiguration/Panel/MinusButton
-tap GameConfiguration/Panel/MinusButton
 waittext 500 5
 screenshot 03-table.png
 tap GameConfiguration/Panel/PlayButton
@@ -33,8 +27,10 @@ expect 1000
 screenshot 05-match.png
 wait 60
 screenshot 06-match-later.png
-waitfor ResultWindow 1800
+waitfor GameScene/GameGUI/GameFinishWindow/Window 1800
 wait 1
+expect 1000
+expect Guest
 screenshot 07-result.png
 quit 0
 )script";

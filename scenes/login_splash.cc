@@ -1,5 +1,8 @@
 #include "scenes/login_splash.h"
 
+#include "menu/facebook_manager.h"
+#include "menu/start_script_controller.h"
+
 #include <string>
 
 #include "core/static_game_variables_controller.h"
@@ -124,9 +127,9 @@ void buildLoginSplash(App& app) {
 
   // --- the choice of sign-in ways
   SceneObject& signIn = place(scenes.CreateRoot("LoginCanvas"), {0, -220}, {640, 480});
-  button(signIn, "FbLoginButton", "Sign in with social network", {0, 140}, "button_social");
-  button(signIn, "GuestLoginButton", "Play as guest", {0, 0}, "button_guest");
-  button(signIn, "EmailLoginButton", "Sign in with e-mail", {0, -140}, "button");
+  Button& fbButton = button(signIn, "FbLoginButton", "Sign in with social network", {0, 140}, "button_social");
+  Button& guestButton = button(signIn, "GuestLoginButton", "Play as guest", {0, 0}, "button_guest");
+  Button& emailButton = button(signIn, "EmailLoginButton", "Sign in with e-mail", {0, -140}, "button");
 
   // --- e-mail login
   SceneObject& login = dialog(scenes, "IdLoginDialog", "Sign in", 760);
@@ -134,9 +137,9 @@ void buildLoginSplash(App& app) {
   InputField& loginPassword = field(login, "PasswordField", "Password", {0, 90}, ContentType::Password);
   Text& loginInvalid = notice(login, "InvalidEmailOrPassword", "Invalid e-mail or password", {0, 10});
   Button& loginButton = button(login, "LoginButton", "Sign in", {0, -80});
-  button(login, "RegisterButton", "Create account", {0, -190}, "button_secondary");
-  button(login, "ForgotPasswordButton", "Forgot password?", {0, -290}, "button_link", {420, 64});
-  button(login, "CloseButton", "X", {270, 330}, "button_close", {72, 72});
+  Button& toRegister = button(login, "RegisterButton", "Create account", {0, -190}, "button_secondary");
+  Button& toReset = button(login, "ForgotPasswordButton", "Forgot password?", {0, -290}, "button_link", {420, 64});
+  Button& closeLogin = button(login, "CloseButton", "X", {270, 330}, "button_close", {72, 72});
   login.SetActive(false);
 
   // --- registration
@@ -147,7 +150,7 @@ void buildLoginSplash(App& app) {
   InputField& regNickname = field(reg, "NicknameField", "Nick name", {0, 10}, ContentType::Standard);
   Text& regInvalid = notice(reg, "InvalidInput", "Invalid input specified", {0, -80});
   Button& registerButton = button(reg, "RegisterButton", "Create account", {0, -190});
-  button(reg, "CloseButton", "X", {270, 360}, "button_close", {72, 72});
+  Button& closeRegister = button(reg, "CloseButton", "X", {270, 360}, "button_close", {72, 72});
   reg.SetActive(false);
 
   // --- password reset
@@ -156,7 +159,7 @@ void buildLoginSplash(App& app) {
   Text& resetInfo = notice(reset, "InformationText", "", {0, -10});
   resetInfo.color = Color{1, 1, 1, 1};
   Button& sendButton = button(reset, "SendButton", "Send", {0, -120});
-  button(reset, "CloseButton", "X", {270, 230}, "button_close", {72, 72});
+  Button& closeReset = button(reset, "CloseButton", "X", {270, 230}, "button_close", {72, 72});
   reset.SetActive(false);
 
   // --- loading screen and the small menu panel
@@ -204,6 +207,48 @@ void buildLoginSplash(App& app) {
   sendButton.onClick.AddListener([session] {
     if (session) session->resetPassword();
   });
+
+  // --- the sign-in front, made once and kept; a later start screen binds it to its own objects
+  SceneObject* frontObject = surviving(app, FacebookManager::kObjectName);
+  if (!frontObject) frontObject = &scenes.CreateRoot(FacebookManager::kObjectName);
+  FacebookManager* front = frontObject->GetComponent<FacebookManager>();
+  if (!front) front = &frontObject->AddComponent<FacebookManager>();
+  front->facebookLoginButton = &fbButton.gameObject();
+  front->guestLoginButton = &guestButton.gameObject();
+  front->splashCanvas = &splash;
+  front->loginCanvas = &signIn;
+  front->idLoginDialog = &login;
+  front->idRegisterDialog = &reg;
+  front->forgetPasswordDialog = &reset;
+  front->loginEmail = &loginEmail;
+  front->loginPassword = &loginPassword;
+  front->loginInvalidEmailorPassword = &loginInvalid;
+  front->regiterEmail = &regEmail;
+  front->registerPassword = &regPassword;
+  front->registerNickname = &regNickname;
+  front->registerInvalidInput = &regInvalid;
+  front->resetPasswordEmail = &resetEmail;
+  front->resetPasswordInformationText = &resetInfo;
+  Ref<FacebookManager> f(front);
+  auto bind = [f](Button& b, void (FacebookManager::*action)()) {
+    b.onClick.AddListener([f, action] {
+      if (f) (f.get()->*action)();
+    });
+  };
+  bind(fbButton, &FacebookManager::FBLoginWithoutLink);
+  bind(guestButton, &FacebookManager::GuestLogin);
+  bind(emailButton, &FacebookManager::IDLoginButtonPressed);
+  bind(toRegister, &FacebookManager::showRegisterDialog);
+  bind(toReset, &FacebookManager::showForgetPasswordDialog);
+  bind(closeLogin, &FacebookManager::CloseLoginDialog);
+  bind(closeRegister, &FacebookManager::CloseRegisterDialog);
+  bind(closeReset, &FacebookManager::CloseForgetPasswordDialog);
+
+  // --- the first decision: sign in again, or show the choices
+  auto& start = scenes.CreateRoot("StartScript").AddComponent<StartScriptController>();
+  start.splashCanvas = &splash;
+  start.LoginCanvas = &signIn;
+  start.menuCanvas = &menu;
 }
 
 void registerLoginSplashScene() { SceneManager::registerBuilder(kLoginSplashScene, &buildLoginSplash); }

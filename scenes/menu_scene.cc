@@ -24,7 +24,7 @@ namespace td {
 
 namespace {
 
-const Color kPanelColor = Color::rgb(0x1d2a4a, 0.96f);
+const Color kPanelColor = Color::rgb(0x1d2a4a);
 const Color kBackdropColor = Color::rgb(0x000000, 0.6f);
 const Color kHintColor = Color::rgb(0xffc04a);
 const Vec2 kFullScreen{kCanvasWidth, kCanvasHeight};
@@ -49,9 +49,11 @@ Image& picture(SceneObject& object, const std::string& art, Color tint = {}) {
   return object.AddComponent<Image>(namedPicture(art), tint);
 }
 
-// A button with a caption; `onClick` is its handler.
+const Vec2 kMenuButton{480, 104};
+
+// A button with a caption on coloured art; `onClick` is its handler.
 Button& button(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
-               std::function<void()> onClick, Vec2 size = {480, 104}, const std::string& art = "button") {
+               std::function<void()> onClick, Vec2 size, const std::string& art) {
   SceneObject& object = child(parent, name, position, size);
   picture(object, art).cornerRadius = 24;
   Button& b = object.AddComponent<Button>();
@@ -60,12 +62,21 @@ Button& button(SceneObject& parent, const std::string& name, const std::string& 
   return b;
 }
 
-// A toggle with a caption; a tap flips it.
+// The close cross of a window.
+Button& closeButton(SceneObject& parent, Vec2 position, std::function<void()> onClick) {
+  SceneObject& object = child(parent, "CloseButton", position, {72, 72});
+  picture(object, "close");
+  Button& b = object.AddComponent<Button>();
+  b.onClick.AddListener(std::move(onClick));
+  return b;
+}
+
+// A switch (the art shows its state) with its caption above it; a tap flips it.
 Toggle& toggle(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position) {
-  SceneObject& object = child(parent, name, position, {190, 80});
-  picture(object, "toggle").cornerRadius = 16;
+  SceneObject& object = child(parent, name, position, {96, 52});
+  picture(object, "toggle");
   Toggle& t = object.AddComponent<Toggle>();
-  label(object, "Text", caption, {0, 0}, 30, {190, 80});
+  label(object, "Text", caption, {0, 50}, 28, {190, 40});
   return t;
 }
 
@@ -87,7 +98,7 @@ SceneObject& messageDialog(App& app, const std::string& name, const std::string&
   picture(root, "panel", kPanelColor).cornerRadius = 32;
   label(root, "Message", message, {0, 60}, 34, {560, 160});
   SceneObject* self = &root;
-  button(root, "OkButton", "OK", {0, -110}, [self] { self->SetActive(false); }, {300, 96});
+  button(root, "OkButton", "OK", {0, -110}, [self] { self->SetActive(false); }, {300, 96}, "button_green");
   root.SetActive(false);
   return root;
 }
@@ -118,13 +129,17 @@ MainMenu buildMainMenu(App& app, InitMenuScript& menu) {
 
   InitMenuScript* script = &menu;
   auto on = [script](auto action) { return [script, action] { action(*script); }; };
-  button(canvas, "TwoPlayersButton", "Two Players", {0, 100}, on([](InitMenuScript& s) { s.ShowGameConfiguration(0); }));
+  button(canvas, "TwoPlayersButton", "Two Players", {0, 100}, on([](InitMenuScript& s) { s.ShowGameConfiguration(0); }),
+         kMenuButton, "button_green");
   m.fourPlayerButton = &button(canvas, "FourPlayersButton", "Four Players", {0, -40},
-                               on([](InitMenuScript& s) { s.ShowGameConfiguration(1); }))
+                               on([](InitMenuScript& s) { s.ShowGameConfiguration(1); }), kMenuButton, "button_blue")
                             .gameObject();
-  button(canvas, "PrivateRoomButton", "Private Room", {0, -180}, on([](InitMenuScript& s) { s.ShowGameConfiguration(2); }));
-  button(canvas, "PlayOfflineButton", "Play Offline", {0, -320}, on([](InitMenuScript& s) { s.playOffline(); }));
-  button(canvas, "JoinByCodeButton", "Join by Code", {0, -460}, on([](InitMenuScript& s) { s.showEnterCodeDialog(); }));
+  button(canvas, "PrivateRoomButton", "Private Room", {0, -180}, on([](InitMenuScript& s) { s.ShowGameConfiguration(2); }),
+         kMenuButton, "button_purple");
+  button(canvas, "PlayOfflineButton", "Play Offline", {0, -320}, on([](InitMenuScript& s) { s.playOffline(); }),
+         kMenuButton, "button_yellow");
+  button(canvas, "JoinByCodeButton", "Join by Code", {0, -460}, on([](InitMenuScript& s) { s.showEnterCodeDialog(); }),
+         kMenuButton, "button_grey");
 
   SceneObject& title = place(app.scenes().CreateRoot("GameTitle"), {0, 330}, {600, 200});
   picture(title, "title");
@@ -157,14 +172,14 @@ SceneObject& buildTableList(App& app, InitMenuScript& menu) {
     for (int seats : {2, 4}) {
       const float x = seats == 2 ? -170.0f : 170.0f;
       Button& b = button(canvas, fmt::format("Table{}_{}", seats, stake), fmt::format("Stake {}", stake),
-                         {x, 220.0f - 150.0f * row}, nullptr, {300, 120});
+                         {x, 220.0f - 150.0f * row}, nullptr, {300, 120}, seats == 2 ? "button_green" : "button_blue");
       auto& table = b.gameObject().AddComponent<SelectedTabluButtonClicked>();
       table.tableNumber = seats;
       table.fee = stake;
     }
     ++row;
   }
-  button(canvas, "BackButton", "Back", {0, -520}, [script] { script->backToMenuFromTableSelect(); }, {300, 96});
+  button(canvas, "BackButton", "Back", {0, -520}, [script] { script->backToMenuFromTableSelect(); }, {300, 96}, "button_grey");
   return canvas;
 }
 
@@ -180,19 +195,19 @@ SceneObject& buildConfiguration(App& app) {
   SceneObject& modes = child(*panel, "ModeToggles", {0, 250}, {640, 90});
   for (int i = 0; i < 3; ++i) config.Toggles.emplace_back(&toggle(modes, kModeNames[i], kModeNames[i], {-200.0f + 200.0f * i, 0}));
   label(*panel, "StakeLabel", "Stake", {0, 130}, 32);
-  config.MinusButton = &button(*panel, "MinusButton", "-", {-200, 40}, [c = &config] { c->DecreaseBid(); }, {110, 110});
+  config.MinusButton = &button(*panel, "MinusButton", "-", {-200, 40}, [c = &config] { c->DecreaseBid(); }, {110, 110}, "button_blue");
   config.bidText = &label(*panel, "BidText", "500", {0, 40}, 48, {240, 110});
-  config.PlusButton = &button(*panel, "PlusButton", "+", {200, 40}, [c = &config] { c->IncreaseBid(); }, {110, 110});
+  config.PlusButton = &button(*panel, "PlusButton", "+", {200, 40}, [c = &config] { c->IncreaseBid(); }, {110, 110}, "button_blue");
   button(*panel, "PlayButton", "Play", {0, -130}, [c = &config] {
     // For a private room the play button creates the room; joining goes through the code dialog.
     if (GameManager::Instance().type == MyGameType::Private) c->setCreatedProvateRoom();
     c->startGame();
-  });
-  config.privateRoomJoin = &button(*panel, "PrivateRoomJoin", "Join by Code", {0, -270}, nullptr).gameObject();
+  }, kMenuButton, "button_green");
+  config.privateRoomJoin = &button(*panel, "PrivateRoomJoin", "Join by Code", {0, -270}, nullptr, kMenuButton, "button_purple").gameObject();
   SceneObject* self = &root;
-  button(*panel, "CloseButton", "X", {260, 420}, [self] {
+  closeButton(*panel, {260, 420}, [self] {
     if (auto* w = self->GetComponent<WindowTransitionController>()) w->HideScreen();
-  }, {80, 80});
+  });
   return root;
 }
 
@@ -201,7 +216,7 @@ SceneObject& buildConfiguration(App& app) {
 SceneObject& buildCodeDialog(App& app, SceneObject& configuration) {
   SceneObject* panel = nullptr;
   SceneObject& root = window(app, "EnterPrivateCodeDialog", {620, 560}, &panel);
-  label(*panel, "Title", "Enter the room code", {0, 200}, 40).bold = true;
+  label(*panel, "Title", "Enter the room code", {-20, 200}, 36, {480, 60}).bold = true;
   SceneObject& fieldObject = child(*panel, "CodeField", {0, 80}, {440, 96});
   picture(fieldObject, "input_field").cornerRadius = 12;
   InputField& field = fieldObject.AddComponent<InputField>();
@@ -209,20 +224,20 @@ SceneObject& buildCodeDialog(App& app, SceneObject& configuration) {
   Text& hint = label(*panel, "ConfirmationText", "The code has 8 digits", {0, -10}, 28);
   hint.color = kHintColor;
   hint.gameObject().SetActive(false);
-  Button& join = button(*panel, "JoinButton", "Join", {0, -120}, nullptr, {300, 100});
+  Button& join = button(*panel, "JoinButton", "Join", {0, -120}, nullptr, {300, 100}, "button_green");
 
   auto& controller = root.AddComponent<EnterPrivateCodeDialogController>();
   controller.inputField = &field;
   controller.confirmationText = &hint.gameObject();
   controller.joinButton = &join;
   controller.GameConfiguration = &configuration;
-  button(*panel, "CloseButton", "X", {250, 220}, [c = &controller] { c->closeDialog(); }, {80, 80});
+  closeButton(*panel, {250, 220}, [c = &controller] { c->closeDialog(); });
 
   SceneObject& failed = child(root, "NoRoomDialog", {0, 0}, {560, 340});
   picture(failed, "panel", kPanelColor).cornerRadius = 32;
   label(failed, "Message", "No room has this code", {0, 60}, 34);
   SceneObject* failedPtr = &failed;
-  button(failed, "OkButton", "OK", {0, -90}, [failedPtr] { failedPtr->SetActive(false); }, {260, 90});
+  button(failed, "OkButton", "OK", {0, -90}, [failedPtr] { failedPtr->SetActive(false); }, {260, 90}, "button_green");
   failed.SetActive(false);
   controller.failedDialog = &failed;
   return root;
@@ -253,8 +268,8 @@ MatchScreen buildMatchScreen(App& app) {
   screen.matchPlayersCanvas = &canvas;
   label(canvas, "Title", "Finding players", {0, 520}, 46).bold = true;
 
-  data.avatar = &picture(child(canvas, "MyAvatar", {0, -250}, {180, 180}), "avatar_0");
-  data.playerName = &label(canvas, "MyName", "", {0, -370}, 32);
+  data.avatar = &picture(child(canvas, "MyAvatar", {0, -300}, {170, 170}), "avatar_0");
+  data.playerName = &label(canvas, "MyName", "", {0, -405}, 32);
 
   for (int i = 0; i < ControlAvatars::kSlots; ++i) {
     SceneObject& place_ = child(canvas, fmt::format("Opponent{}", i), kOpponentPlaces[i], {180, 220});
@@ -269,26 +284,27 @@ MatchScreen buildMatchScreen(App& app) {
     avatar.SetActive(false);
     screen.OppoAvatar[i] = &avatar;
     // What the invite buttons open comes with the friends list; here they only show the empty seat.
-    SceneObject& invite = button(place_, "InviteButton", "Invite", {0, -95}, nullptr, {160, 56}).gameObject();
+    SceneObject& invite = button(place_, "InviteButton", "Invite", {0, -95}, nullptr, {160, 56}, "button_yellow").gameObject();
     invite.SetActive(false);
     screen.InviteToJoinButtons[i] = &invite;
   }
 
-  SceneObject& roomId = child(canvas, "RoomID", {0, -80}, {600, 120});
+  SceneObject& roomId = child(canvas, "RoomID", {0, -130}, {600, 120});
   picture(roomId, "panel", kPanelColor).cornerRadius = 20;
   label(roomId, "RoomIDLabel", "Room code", {-150, 20}, 26, {260, 40});
   screen.RoomIDText = &label(roomId, "RoomIDText", ControlAvatars::kFetchingText, {-150, -25}, 40, {280, 60});
-  button(roomId, "ShareButton", "Share", {190, 0}, [s = &screen] { s->ShareCode(); }, {180, 84});
+  button(roomId, "ShareButton", "Share", {190, 0}, [s = &screen] { s->ShareCode(); }, {180, 84}, "button_blue");
   roomId.SetActive(false);
   screen.RoomIDObject = &roomId;
 
-  screen.startButtonPrivate = &button(canvas, "StartButtonPrivate", "Start", {0, -470}, [s = &screen] { s->StartGamePrivate(); });
+  screen.startButtonPrivate = &button(canvas, "StartButtonPrivate", "Start", {0, -490}, [s = &screen] { s->StartGamePrivate(); },
+                                     kMenuButton, "button_green");
   screen.startButtonPrivate->interactable = false;
   SceneObject& cancel =
-      button(canvas, "CancelButton", "Cancel", {0, -590}, [s = &screen] { s->CancelWaitingForPlayer(); }, {300, 90}).gameObject();
+      button(canvas, "CancelButton", "Cancel", {0, -590}, [s = &screen] { s->CancelWaitingForPlayer(); }, {300, 90}, "button_red").gameObject();
   cancel.SetActive(false);
   screen.CancelButton = &cancel;
-  SceneObject& back = button(canvas, "BackButton", "<", {-290, 560}, [s = &screen] { s->cancelMatching(); }, {90, 90}).gameObject();
+  SceneObject& back = button(canvas, "BackButton", "<", {-290, 560}, [s = &screen] { s->cancelMatching(); }, {90, 90}, "button_grey").gameObject();
   screen.cancelGameButton = &back;
   data.backButton = &back;
   out.backButton = &back;
@@ -309,7 +325,7 @@ MatchScreen buildMatchScreen(App& app) {
   SceneObject& failed = child(canvas, "FailedToJoinRoomWindow", {0, 0}, {600, 360});
   picture(failed, "panel", kPanelColor).cornerRadius = 32;
   label(failed, "Message", "Could not join the room", {0, 70}, 36);
-  button(failed, "OkButton", "OK", {0, -90}, [s = &screen] { s->closeJoinFailed(); }, {260, 90});
+  button(failed, "OkButton", "OK", {0, -90}, [s = &screen] { s->closeJoinFailed(); }, {260, 90}, "button_green");
   failed.SetActive(false);
   screen.FailedToJoinRoomWindow = &failed;
 

@@ -37,7 +37,8 @@ Color buttonColour(std::string_view name) {
   if (name == art::kButtonYellow) return Color::rgb(0xFFB300);
   if (name == art::kButtonGrey) return Color::rgb(0x90A4AE);
   if (name == art::kButtonPurple) return Color::rgb(0x8E24AA);
-  return Color::rgb(0xF4F6FA);
+  // The plain button carries white captions everywhere, so it is a warm orange rather than a light grey.
+  return Color::rgb(0xFB8C00);
 }
 }  // namespace
 

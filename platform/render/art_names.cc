@@ -52,7 +52,8 @@ std::string_view canonicalName(std::string_view name) {
       {"dice_roll", kDiceRolling},           {"dice_arrow", kArrow},        {"square", kTile},
       {"game_background", kBackgroundGame},  {"menu_background", kBackgroundMenu},
       {"login_background", kBackgroundMenu}, {"progress_ring", kTimerRing}, {"social", kSilhouette},
-      {"social_picture", kSilhouette}};
+      {"social_picture", kSilhouette},       {"button_social", kButtonBlue}, {"button_guest", kButtonGreen},
+      {"button_secondary", kButtonPurple},   {"button_link", kButtonGrey},  {"button_close", kButtonRed}};
   for (auto [alias, real] : aliases)
     if (name == alias) return real;
   return name;

@@ -14,7 +14,7 @@
 //   place_1..place_4 (badges).
 // Stretchable pictures are painted for the exact rectangle (rounded corners keep their radius; an Image's
 // cornerRadius > 0 overrides the default):
-//   panel, panel_dark, button (light, to tint), button_green, button_blue, button_red, button_yellow,
+//   panel, panel_dark, button (orange), button_green, button_blue, button_red, button_yellow,
 //   button_grey, button_purple, input_field, rounded (white), white, bubble (tail at the lower left),
 //   home_lock (a locked home column), prize_first, prize_second, coins_tab, logo / title (a ribbon to put a
 //   text on), toggle (a switch showing the isOn of a Toggle on the same object; toggle_on / toggle_off fixed),

@@ -138,8 +138,11 @@ bool Window::frame(double dt) {
   if (closed_) return false;
   if (script_) script_->step();
   app_.tick(dt);
-  draw();
-  SDL_RenderPresent(sdl_);
+  // Nobody sees an offscreen window: headless runs draw only for screenshots.
+  if (!options_.headless) {
+    draw();
+    SDL_RenderPresent(sdl_);
+  }
   return !closed_;
 }
 
