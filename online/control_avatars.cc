@@ -59,8 +59,9 @@ void ControlAvatars::setStartButtonPrivate(bool usable) {
 void ControlAvatars::reset() {
   GameManager& gm = GameManager::Instance();
   const bool hosting = privateRoomCreatedHere();
-  // 1.
+  // 1. The start button belongs to private rooms; a public table starts by itself.
   setStartButtonPrivate(false);
+  if (startButtonPrivate) startButtonPrivate->gameObject().SetActive(gm.type == MyGameType::Private);
   // 2. A private room's host survives a long pause of the app, every other player only a moment.
   if (hosting) {
     app().log().info("Timeout infinity");

@@ -138,10 +138,15 @@ bool Window::frame(double dt) {
   if (closed_) return false;
   if (script_) script_->step();
   app_.tick(dt);
-  // Nobody sees an offscreen window: headless runs draw only for screenshots.
+  // Nobody sees an offscreen window: headless runs draw only for screenshots. An unpaced window (fixed steps
+  // as fast as the machine goes) shows at most 30 frames per second of real time: more is not seen.
   if (!options_.headless) {
-    draw();
-    SDL_RenderPresent(sdl_);
+    const uint64_t now = SDL_GetTicks64();
+    if (options_.fixedStep <= 0 || now - lastDrawMs_ >= 33) {
+      lastDrawMs_ = now;
+      draw();
+      SDL_RenderPresent(sdl_);
+    }
   }
   return !closed_;
 }

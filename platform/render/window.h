@@ -10,6 +10,7 @@
 // its script has finished (nothing else could end it); a visible window stays open for the person.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -80,6 +81,7 @@ class Window {
   HitResult pressed_;
   bool pointerDown_ = false;
   bool closed_ = false;
+  uint64_t lastDrawMs_ = 0;  // SDL ticks of the last drawn frame
 };
 
 int runWindow(App& app, const WindowOptions& options);

@@ -198,6 +198,7 @@ TEST_F(MenuScreens, MatchmakingScreenPlacesPerTable) {
       EXPECT_EQ(get<Text>("MatchPlayers/MatchPlayersCanvas/RoomID/RoomIDText").text, "Fetching...");
     }
     EXPECT_FALSE(usable("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate"));
+    EXPECT_EQ(shown("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate"), c.type == MyGameType::Private);
   }
 }
 
