@@ -244,7 +244,8 @@ void GameGUIController::countReadySeats() {
   if (RoomService* r = room()) inRoom = r->playerList();
   for (int i = 0; i < static_cast<int>(playerObjects.size()); ++i) {
     const std::string& id = playerObjects[i]->id;
-    if (isBotId(id)) continue;
+    // The local seat is present by definition (an offline match has no room to list it).
+    if (isBotId(id) || id == myId) continue;
     bool present = std::any_of(inRoom.begin(), inRoom.end(), [&](const RoomPlayer& p) { return p.nickName == id; });
     if (present) continue;
     gm.readyPlayersCount += 1;

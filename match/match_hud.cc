@@ -1,5 +1,6 @@
 #include "match/match_hud.h"
 
+#include <algorithm>
 #include <string>
 
 #include "match/chat_window_controller.h"
@@ -14,8 +15,20 @@ namespace td {
 
 namespace {
 
-// Panel centres of the four screen positions, in reference units (canvas centre at 0,0).
-constexpr std::array<Vec2, 4> kPanelAt = {Vec2{-250, -470}, Vec2{-250, 470}, Vec2{250, 470}, Vec2{250, -470}};
+// Layout, in reference units (canvas centre at 0,0, y up). The board takes the middle 700 x 700; each screen
+// position's die sits outside its corner at (±190, ±430) and is drawn below this HUD, so a seat's panel keeps
+// clear of it: the avatar stands on the outer side of the die and the name on a plate beyond it.
+constexpr std::array<Vec2, 4> kPanelAt = {Vec2{-250, -455}, Vec2{-250, 455}, Vec2{250, 455}, Vec2{250, -455}};
+constexpr Vec2 kPanelSize{220, 170};
+constexpr float kAvatarSize = 92;
+constexpr float kTopBarY = 590;
+
+const Color kInk = Color::rgb(0x26304A);          // dark text on light plates
+const Color kMutedInk = Color::rgb(0x5B6682);
+const Color kGoldInk = Color::rgb(0x4A2E00);      // on the gold prize pill
+const Color kSilverInk = Color::rgb(0x263238);    // on the silver prize pill
+const Color kWhiteText = Color::rgb(0xFFFFFF);
+const Color kTimerColour = Color::rgb(0x7CFF6B);  // bright against both the background and the avatar
 
 SceneObject& child(SceneObject& parent, const std::string& name, Vec2 at, Vec2 size) {
   SceneObject& o = parent.AddChild(name);
@@ -24,19 +37,102 @@ SceneObject& child(SceneObject& parent, const std::string& name, Vec2 at, Vec2 s
   return o;
 }
 
-SceneObject& textObject(SceneObject& parent, const std::string& name, const std::string& text, Vec2 at, float size = 24) {
-  SceneObject& o = child(parent, name, at, {200, 40});
-  o.AddComponent<Text>(text, size);
+Text& textOn(SceneObject& o, const std::string& text, float size, Color colour, bool bold = false,
+             TextAlign align = TextAlign::Center) {
+  auto& t = o.AddComponent<Text>(text, size);
+  t.color = colour;
+  t.bold = bold;
+  t.alignment = align;
+  return t;
+}
+
+SceneObject& textObject(SceneObject& parent, const std::string& name, const std::string& text, Vec2 at, Vec2 size,
+                        float fontSize, Color colour, bool bold = false, TextAlign align = TextAlign::Center) {
+  SceneObject& o = child(parent, name, at, size);
+  textOn(o, text, fontSize, colour, bold, align);
   return o;
 }
 
-SceneObject& button(SceneObject& parent, const std::string& name, const std::string& label, Vec2 at) {
-  SceneObject& o = child(parent, name, at, {160, 64});
-  o.AddComponent<Image>().cornerRadius = 12;
+Image& picture(SceneObject& o, const char* art, Color tint = {1, 1, 1, 1}) {
+  return o.AddComponent<Image>(namedPicture(art), tint);
+}
+
+SceneObject& button(SceneObject& parent, const std::string& name, const std::string& label, const char* art, Vec2 at,
+                    Vec2 size, float fontSize) {
+  SceneObject& o = child(parent, name, at, size);
+  picture(o, art);
   o.AddComponent<Button>();
-  textObject(o, "Text", label, {0, 0});
+  // The label sits a little above the middle: the button's lower lip is its pressed depth.
+  textObject(o, "Text", label, {0, size.y * 0.04f}, {size.x - 16, size.y - 12}, fontSize, kWhiteText, true);
   return o;
 }
+
+// A prize pill: the coin is painted at its left end, so the amount sits to the right of it.
+SceneObject& prizePill(SceneObject& parent, const std::string& name, const char* art, Vec2 at, Vec2 size, Color ink,
+                       float fontSize, SceneObject** text) {
+  SceneObject& o = child(parent, name, at, size);
+  picture(o, art);
+  const float coin = size.y * 0.92f;
+  *text = &textObject(o, "Text", "", {coin / 2, 0}, {size.x - coin - 12, size.y - 8}, fontSize, ink, true);
+  return o;
+}
+
+// Shows a name's plate only while there is a name on it (a finished or departed seat's name is emptied).
+class PlateFollowsText : public Component {
+ public:
+  Ref<Image> plate;
+  void Update() override {
+    const Text* text = GetComponent<Text>();
+    if (Image* image = plate.get(); image && text) image->setEnabled(!text->text.empty());
+  }
+};
+
+// Lays out the chat window's phrase and emoji buttons (the chat controller adds them as plain children) in
+// rows of equal cells, and dresses them: phrases as light buttons with dark text, emoji on round plates.
+class ChatCellLayout : public Component {
+ public:
+  ChatCellLayout(int columns, float maxCellHeight, bool phrases)
+      : columns_(columns), maxCellHeight_(maxCellHeight), phrases_(phrases) {}
+
+  void Update() override {
+    auto& cells = gameObject().children();
+    if (cells.size() == laidOut_) return;
+    laidOut_ = cells.size();
+    const Vec2 area = gameObject().rect().size;
+    const int n = static_cast<int>(cells.size());
+    const int columns = std::max(1, std::min(columns_, n));
+    const int rows = std::max(1, (n + columns - 1) / columns);
+    const float gap = 8;
+    const float cellW = (area.x - gap * (columns - 1)) / columns;
+    const float cellH = std::min(maxCellHeight_, (area.y - gap * (rows - 1)) / rows);
+    const float top = (rows * cellH + (rows - 1) * gap) / 2 - cellH / 2;
+    for (int i = 0; i < n; ++i) {
+      SceneObject& cell = *cells[i];
+      const int r = i / columns, c = i % columns;
+      cell.rect().anchoredPosition = {-area.x / 2 + cellW / 2 + c * (cellW + gap), top - r * (cellH + gap)};
+      if (phrases_) {
+        cell.rect().size = {cellW, cellH};
+        if (auto* image = cell.GetComponent<Image>(); image && !image->sprite) image->sprite = namedPicture("panel");
+        if (SceneObject* label = cell.Find("Text")) {
+          label->rect().size = {cellW - 12, cellH - 8};
+          if (auto* t = label->GetComponent<Text>()) {
+            t->color = kInk;
+            t->fontSize = std::min(t->fontSize, cellH * 0.42f);
+          }
+        }
+      } else {
+        const float side = std::min(cellW, cellH);
+        cell.rect().size = {side, side};
+      }
+    }
+  }
+
+ private:
+  int columns_;
+  float maxCellHeight_;
+  bool phrases_;
+  size_t laidOut_ = 0;
+};
 
 }  // namespace
 
@@ -49,17 +145,26 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   std::vector<Ref<SceneObject>> players, timers, bubbles, bubbleTexts, bubbleImages, taps, diceBackgrounds;
   for (int pos = 0; pos < 4; ++pos) {
     const std::string n = std::to_string(pos);
-    SceneObject& panel = child(root, "Player" + n, kPanelAt[pos], {200, 120});
+    const float sx = pos == 0 || pos == 1 ? -1.0f : 1.0f;  // -1: the left side of the board
+    const float sy = pos == 1 || pos == 2 ? 1.0f : -1.0f;  // +1: above the board
+    const Vec2 avatarAt{sx * 48, -sy * 25};                // level with the die, on its outer side
+    const Vec2 nameAt{0, sy * 55};                         // beyond the avatar and the die
+    SceneObject& panel = child(root, "Player" + n, kPanelAt[pos], kPanelSize);
     auto& c = panel.AddComponent<PlayerAvatarController>();
-    SceneObject& main = child(panel, "Main", {0, 0}, {200, 120});
-    main.AddComponent<Image>().cornerRadius = 16;
+    SceneObject& main = child(panel, "Main", {0, 0}, kPanelSize);
     c.MainObject = &main;
-    SceneObject& avatar = child(main, "Avatar", {-60, 0}, {80, 80});
+    SceneObject& plate = child(main, "NamePlate", nameAt, {216, 42});
+    Image& plateImage = picture(plate, "panel_dark");
+    plateImage.cornerRadius = 21;
+    SceneObject& frame = child(main, "AvatarPlate", avatarAt, {kAvatarSize + 10, kAvatarSize + 10});
+    picture(frame, "circle", Color::rgb(0x1F2A44));
+    SceneObject& avatar = child(main, "Avatar", avatarAt, {kAvatarSize, kAvatarSize});
     avatar.AddComponent<Image>(namedPicture("avatar_0"));
     c.Avatar = &avatar;
-    c.Name = &textObject(main, "Name", "", {40, 30}, 20);
-    SceneObject& timer = child(main, "Timer", {-60, 0}, {96, 96});
-    auto& fill = timer.AddComponent<Image>(namedPicture("timer_ring"));
+    c.Name = &textObject(main, "Name", "", nameAt, {200, 36}, 22, kWhiteText, true);
+    c.Name->AddComponent<PlateFollowsText>().plate = &plateImage;
+    SceneObject& timer = child(main, "Timer", avatarAt, {kAvatarSize + 26, kAvatarSize + 26});
+    auto& fill = picture(timer, "timer_ring", kTimerColour);
     fill.filled = true;
     fill.fillMethod = FillMethod::Radial360;
     auto& t = timer.AddComponent<UpdatePlayerTimer>();
@@ -68,33 +173,41 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
     t.audioSources = {Ref<AudioSource>(&warning)};
     timer.SetActive(false);
     c.Timer = &timer;
-    SceneObject& left = child(main, "LeftRoom", {40, -20}, {120, 30});
-    left.AddComponent<Text>("LEFT", 20);
+    SceneObject& left = child(main, "LeftRoom", avatarAt, {kAvatarSize + 8, 36});
+    left.AddComponent<Image>(Picture{}, Color::rgb(0x101522, 0.8f)).cornerRadius = 18;
+    textOn(left, "LEFT", 22, Color::rgb(0xFF8A80), true);
     left.SetActive(false);
     c.leftRoomObject = &left;
-    SceneObject& crown = child(panel, "Crown", {-60, 60}, {48, 32});
-    crown.AddComponent<Image>(namedPicture("crown"));
+    SceneObject& crown = child(panel, "Crown", avatarAt + Vec2{-34, 40}, {52, 36});
+    crown.rect().rotation = 20;
+    picture(crown, "crown");
     crown.SetActive(false);
     c.Crown = &crown;
-    SceneObject& place = child(panel, "Position", {80, 50}, {40, 40});
+    SceneObject& place = child(panel, "Position", avatarAt + Vec2{36, -34}, {44, 44});
     place.AddComponent<Image>();
     place.SetActive(false);
     c.Position = &place;
     for (int k = 1; k <= 4; ++k) c.PositionSprites.push_back(namedPicture("place_" + std::to_string(k)));
     c.PlayerLeftRoomAudio = &panel.AddComponent<AudioSource>("player_left");
-    SceneObject& tap = child(panel, "Tap", {0, 0}, {200, 120});
+    // The tap area covers the avatar and the name but not the die beside them.
+    SceneObject& tap = child(panel, "Tap", {sx * 50, 0}, {120, kPanelSize.y});
     tap.AddComponent<Button>();
-    SceneObject& bubble = child(panel, "Bubble", {0, pos == 0 || pos == 3 ? 110.0f : -110.0f}, {220, 70});
-    bubble.AddComponent<Image>().cornerRadius = 20;
+    // Speech bubbles open towards the board, over the edge of it.
+    // The bubble's tail points at the avatar: above the board it is painted upside down.
+    SceneObject& bubble = child(panel, "Bubble", {-sx * 20, -sy * 115}, {240, 84});
+    SceneObject& bubbleBack = child(bubble, "Back", {0, 0}, {240, 84});
+    picture(bubbleBack, "bubble").raycastTarget = false;
+    if (sy > 0) bubbleBack.rect().scale = {1, -1, 1};
+    const float bodyY = sy > 0 ? -7.0f : 7.0f;
     auto& anim = bubble.AddComponent<Animator>();
     anim.addState("MessageBubbleAnimation", 2.5f);
     anim.onStateEnd = [&bubble](const std::string&) { bubble.SetActive(false); };
-    SceneObject& bubbleText = textObject(bubble, "Text", "", {0, 0}, 20);
-    SceneObject& bubbleImage = child(bubble, "Emoji", {0, 0}, {56, 56});
+    SceneObject& bubbleText = textObject(bubble, "Text", "", {0, bodyY}, {220, 56}, 22, kInk, true);
+    SceneObject& bubbleImage = child(bubble, "Emoji", {0, bodyY}, {56, 56});
     bubbleImage.AddComponent<Image>();
     bubble.SetActive(false);
-    SceneObject& diceBack = child(panel, "DiceBackground", {110, 0}, {80, 80});
-    diceBack.AddComponent<Image>().cornerRadius = 10;
+    SceneObject& diceBack = child(panel, "DiceBackground", {-sx * 60, -sy * 25}, {80, 80});
+    picture(diceBack, "dice_back");
     panels[pos] = &c;
     players.emplace_back(&panel);
     timers.emplace_back(&timer);
@@ -106,28 +219,30 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
     if (parts.diceBackgrounds[pos]) diceBack.SetActive(false);
   }
 
-  SceneObject& prizes = child(root, "Prizes", {0, 560}, {400, 60});
-  SceneObject& first = child(prizes, "FirstPrize", {-90, 0}, {170, 50});
-  first.AddComponent<Image>(namedPicture("prize_first"));
-  SceneObject& firstText = textObject(first, "Text", "", {0, 0});
-  SceneObject& second = child(prizes, "SecondPrize", {90, 0}, {170, 50});
-  second.AddComponent<Image>(namedPicture("prize_second"));
-  SceneObject& secondText = textObject(second, "Text", "", {0, 0});
+  // The top bar: leave on the left, the prizes in the middle (first above second; with two seats the first
+  // takes the second's place), TIP on the right once the local player has finished.
+  SceneObject& prizes = child(root, "Prizes", {0, kTopBarY}, {190, 92});
+  SceneObject *firstText = nullptr, *secondText = nullptr;
+  SceneObject& first = prizePill(prizes, "FirstPrize", "prize_first", {0, 23}, {180, 44}, kGoldInk, 24, &firstText);
+  SceneObject& second =
+      prizePill(prizes, "SecondPrize", "prize_second", {0, -23}, {180, 44}, kSilverInk, 24, &secondText);
 
-  SceneObject& tipButton = button(root, "TIPButton", "TIP", {300, 600});
+  SceneObject& tipButton = button(root, "TIPButton", "TIP", "button_blue", {282, kTopBarY}, {130, 60}, 24);
   tipButton.SetActive(false);
-  SceneObject& tipPanel = child(root, "TIP", {0, 0}, {600, 300});
-  tipPanel.AddComponent<Image>().cornerRadius = 20;
-  textObject(tipPanel, "Text", "You finished! Wait for the others or leave.", {0, 0});
+  SceneObject& tipPanel = child(root, "TIP", {0, 0}, {600, 260});
+  picture(tipPanel, "panel_dark");
+  textObject(tipPanel, "Text", "You finished! Wait for the others or leave.", {0, 0}, {540, 200}, 32, kWhiteText, true);
   tipPanel.SetActive(false);
-  SceneObject& leave = button(root, "LeaveButton", "LEAVE", {-300, 600});
+  SceneObject& leave = button(root, "LeaveButton", "LEAVE", "button_red", {-282, kTopBarY}, {130, 60}, 24);
 
   // Chat window and its button.
-  SceneObject& chatButton = button(root, "ChatButton", "CHAT", {0, -600});
+  SceneObject& chatButton = button(root, "ChatButton", "CHAT", "button_purple", {0, -590}, {150, 62}, 24);
   SceneObject& chatWindow = child(root, "ChatWindow", {0, -250}, {680, 520});
-  chatWindow.AddComponent<Image>().cornerRadius = 20;
-  SceneObject& grid = child(chatWindow, "Phrases", {0, 60}, {660, 360});
-  SceneObject& emojiRow = child(chatWindow, "Emoji", {0, -200}, {660, 90});
+  picture(chatWindow, "panel_dark").cornerRadius = 24;
+  SceneObject& grid = child(chatWindow, "Phrases", {0, 60}, {650, 360});
+  grid.AddComponent<ChatCellLayout>(3, 56.0f, true);
+  SceneObject& emojiRow = child(chatWindow, "Emoji", {0, -195}, {650, 90});
+  emojiRow.AddComponent<ChatCellLayout>(12, 52.0f, false);
   auto& chat = chatWindow.AddComponent<ChatWindowController>();
   chat.gridView = &grid;
   chat.horizontalEmojiView = &emojiRow;
@@ -138,40 +253,53 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   chat.myChatBubbleImage = bubbleImages[0];
   chatWindow.SetActive(false);
 
-  // Result window: four rows.
-  SceneObject& finish = child(root, "GameFinishWindow", {0, 0}, {680, 900});
+  // Result window: a dimmed screen with a panel, a title ribbon, four rows and the leave button.
+  SceneObject& finish = child(root, "GameFinishWindow", {0, 0}, {kCanvasWidth, kCanvasHeight});
   auto& window = finish.AddComponent<GameFinishWindowController>();
-  SceneObject& body = child(finish, "Window", {0, 0}, {680, 900});
-  body.AddComponent<Image>().cornerRadius = 24;
+  SceneObject& body = child(finish, "Window", {0, 0}, {kCanvasWidth, kCanvasHeight});
+  body.AddComponent<Image>(Picture{}, Color::rgb(0x0B0F1A, 0.72f));
   window.Window = &body;
+  SceneObject& card = child(body, "Panel", {0, -20}, {650, 860});
+  picture(card, "panel").cornerRadius = 32;
+  SceneObject& title = child(body, "Title", {0, 400}, {540, 120});
+  picture(title, "title");
+  textObject(title, "Text", "RESULTS", {0, 10}, {380, 70}, 44, kWhiteText, true);
+  textObject(body, "Subtitle", "Final placings", {0, 305}, {560, 40}, 24, kMutedInk);
+  constexpr std::array<uint32_t, 4> kPlaceColours = {0xFFB300, 0x90A4AE, 0xC77B3A, 0x5C6BC0};
   for (int row = 0; row < 4; ++row) {
     const std::string n = std::to_string(row);
-    SceneObject& r = child(body, "Row" + n, {0, 260.0f - 150.0f * row}, {620, 130});
-    SceneObject& back = child(r, "Highlight", {0, 0}, {620, 130});
-    back.AddComponent<Image>().color = Color{1, 0.9f, 0.4f, 0.5f};
+    SceneObject& r = child(body, "Row" + n, {0, 210.0f - 138.0f * row}, {590, 124});
+    r.AddComponent<Image>(Picture{}, Color::rgb(0xE4E9F3)).cornerRadius = 22;
+    SceneObject& back = child(r, "Highlight", {0, 0}, {590, 124});
+    back.AddComponent<Image>(Picture{}, Color::rgb(0xFFE7A0)).cornerRadius = 22;
     back.SetActive(false);
-    SceneObject& img = child(r, "Avatar", {-220, 0}, {100, 100});
+    SceneObject& placeNo = child(r, "Place", {-250, 0}, {60, 60});
+    placeNo.AddComponent<Image>(namedPicture("circle"), Color::rgb(kPlaceColours[row]));
+    textOn(placeNo, std::to_string(row + 1), 32, kWhiteText, true);
+    SceneObject& frame = child(r, "AvatarPlate", {-160, 0}, {104, 104});
+    picture(frame, "circle", Color::rgb(0xFFFFFF));
+    SceneObject& img = child(r, "Avatar", {-160, 0}, {96, 96});
     img.AddComponent<Image>(namedPicture("avatar_0"));
-    SceneObject& name = textObject(r, "Name", "", {0, 0});
-    SceneObject& placeNo = textObject(r, "Place", std::to_string(row + 1), {-290, 0}, 32);
+    SceneObject& name =
+        textObject(r, "Name", "", {row < 2 ? 0.0f : 60.0f, 0}, {row < 2 ? 200.0f : 320.0f, 60}, 28, kInk, true,
+                   TextAlign::Left);
     window.AvatarsMain.emplace_back(&r);
     window.AvatarsImage.emplace_back(&img);
     window.Names.emplace_back(&name);
     window.Backgrounds.emplace_back(&back);
     window.placeIndicators.emplace_back(&placeNo);
     if (row < 2) {
-      SceneObject& prize = child(r, "Prize", {220, 0}, {150, 50});
-      prize.AddComponent<Image>(namedPicture(row == 0 ? "prize_first" : "prize_second"));
-      SceneObject& prizeText = textObject(prize, "Text", "", {0, 0});
+      SceneObject* prizeText = nullptr;
+      SceneObject& prize = prizePill(r, "Prize", row == 0 ? "prize_first" : "prize_second", {195, 0}, {170, 54},
+                                     row == 0 ? kGoldInk : kSilverInk, 26, &prizeText);
       window.PrizeMainObjects.emplace_back(&prize);
-      window.prizeText.emplace_back(&prizeText);
+      window.prizeText.emplace_back(prizeText);
     }
   }
-  SceneObject& finishLeave = button(body, "LeaveButton", "LEAVE", {0, -380});
+  SceneObject& finishLeave = button(body, "LeaveButton", "LEAVE", "button_green", {0, -375}, {280, 84}, 32);
   // The controller's object stays active so that it starts (and hides the rows) with the scene; the window
   // itself is shown when the match ends.
   body.SetActive(false);
-
   // The controller.
   auto& gui = root.AddComponent<GameGUIController>();
   gui.Players = players;
@@ -195,8 +323,8 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   gui.WinSound = &root.AddComponent<AudioSource>("win");
   gui.firstPrizeObject = &first;
   gui.SecondPrizeObject = &second;
-  gui.firstPrizeText = &firstText;
-  gui.secondPrizeText = &secondText;
+  gui.firstPrizeText = firstText;
+  gui.secondPrizeText = secondText;
   gui.TIPButtonObject = &tipButton;
   gui.TIPObject = &tipPanel;
   gui.GameFinishWindow = &finish;

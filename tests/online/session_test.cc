@@ -76,7 +76,9 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     d.act([&] { d.manager().Login(); });
     ASSERT_TRUE(runUntil([&] { return c.reached(d); }));
     PlayFabManager* old = &d.manager();
-    d.app.scenes().DontDestroyOnLoad(d.app.scenes().CreateRoot("FacebookManager"));
+    // The start screen made the sign-in front; it must end with the session.
+    Ref<SceneObject> oldFrontRef(d.app.scenes().FindIncludingInactive("FacebookManager"));
+    ASSERT_TRUE(oldFrontRef);
     GameManager& gm = d.gm();
     gm.gameSceneStarted = true;
     gm.currentPlayersCount = 3;
@@ -95,7 +97,6 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     EXPECT_EQ(gm.readyPlayersCount, 1);
     EXPECT_EQ(gm.opponentsIDs, std::vector<std::string>(3));
     EXPECT_EQ(gm.avatarMy, nullptr);
-    EXPECT_FALSE(gm.logged);
     EXPECT_EQ(gm.payoutCoins, 2000) << "the stake is not the session's";
     // A new session manager and a new dialog; the surviving windows are not doubled.
     EXPECT_NE(&d.manager(), old);
@@ -103,7 +104,10 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     EXPECT_EQ(rootsNamed(d, ConnectionLostController::kObjectName), 1);
     EXPECT_EQ(rootsNamed(d, "ReconnectingWindow"), 1);
     EXPECT_EQ(rootsNamed(d, StaticGameVariablesController::kObjectName), 1);
-    EXPECT_EQ(rootsNamed(d, "FacebookManager"), 0);
+    // The old sign-in front is gone; the new start screen made a fresh one, which set the social flag again.
+    EXPECT_FALSE(oldFrontRef);
+    EXPECT_EQ(rootsNamed(d, "FacebookManager"), 1);
+    EXPECT_TRUE(gm.logged);
     tick();
     EXPECT_EQ(gm.playfabManager.get(), &d.manager());
     EXPECT_EQ(services->chatHub().connectionCount(), 0u) << "the old session's chat ended with it";
