@@ -1,18 +1,33 @@
 // tumbledash-sim: runs whole matches on several simulated devices in one process over the in-process room
 // service, compares every device's board, turn and finishing order after every frame, and prints one line
 // per match and the summary. Exits non-zero when a match diverged or hung. Options: see match/sim/sim_run.h.
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "match/sim/sim_run.h"
 #include "online/sim_matchmaking.h"
+#include "platform/engine/data_dir.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // --data DIR: where the simulated devices' service stores are made (each run makes fresh folders in it and
+  // removes them); the simulator makes them in the temporary folder, so DIR becomes that folder.
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--data") {
+      std::string error;
+      if (!td::ensureDataDir(args[i + 1], &error)) {
+        std::fprintf(stderr, "tumbledash-sim: %s\n", error.c_str());
+        return 1;
+      }
+      setenv("TMPDIR", args[i + 1].c_str(), 1);
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      break;
+    }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::printf(
-        "usage: tumbledash-sim [--mode classic|master|quick|all] [--seats 2..4|mix] [--humans H|mix]\n"
+        "usage: tumbledash-sim [--data DIR] [--mode classic|master|quick|all] [--seats 2..4|mix] [--humans H|mix]\n"
         "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
         "       tumbledash-sim --matchmaking [--devices 1..4] [--table two|four|private|offline|all]\n"
         "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n");
