@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         "tumbledash: no display found, so the game plays its scripted demo match headless.\n"
         "Screenshots of each scene go to %s\n",
         screenshots.c_str());
+    std::fflush(stdout);
   }
   if (demo) {
     script = data / "demo.script";
@@ -123,5 +124,7 @@ int main(int argc, char** argv) {
   if (demo) options.fixedStep = 1.0 / 30;  // nobody waits for the demo: frames as fast as they draw
   const int status = td::runWindow(app, options);
   if (status == 3) std::fprintf(stderr, "tumbledash: the window could not open; try --headless\n");
+  if (demo) std::printf("tumbledash: the demo %s; screenshots are in %s\n", status == 0 ? "finished" : "failed",
+                        screenshots.c_str());
   return status;
 }

@@ -42,7 +42,7 @@ void FacebookManager::Awake() {
             s->activateApp();
             self->initSession();
           } else {
-            self->app().log().error("Failed to Initialize the Facebook SDK");
+            self->app().log().error("The social network could not be initialised");
           }
         },
         [self](bool gameShown) {
