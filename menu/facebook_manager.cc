@@ -31,7 +31,7 @@ void FacebookManager::Awake() {
   SocialSdk* sdk = app().get<SocialSdk>();
   if (sdk && sdk->isInitialized()) {
     sdk->activateApp();
-    initSession();
+    deferInitSession();
   } else if (sdk) {
     Ref<FacebookManager> self(this);
     sdk->init(
@@ -49,9 +49,8 @@ void FacebookManager::Awake() {
           if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
         });
   } else {
-    // No social network on this device: the stored guest or e-mail sign-in still resumes, once the
-    // session manager made before this object has started.
-    initPending_ = true;
+    // No social network on this device: the stored guest or e-mail sign-in still resumes.
+    deferInitSession();
   }
   gm.logged = true;
 }
@@ -59,7 +58,14 @@ void FacebookManager::Awake() {
 void FacebookManager::Start() {
   app().log().info("FBManager start");
   GameManager::Instance().facebookManager = this;
-  if (std::exchange(initPending_, false)) initSession();
+  if (std::exchange(initPending_, false)) resumeSession(pendingType_);
+}
+
+void FacebookManager::deferInitSession() {
+  // Decided from what is stored now, carried out once the session manager made before this object has
+  // started; a sign-in the player starts meanwhile does not make it sign in twice.
+  initPending_ = true;
+  pendingType_ = app().prefs().GetString("LoggedType", "");
 }
 
 PlayFabManager* FacebookManager::session() const {
@@ -68,9 +74,10 @@ PlayFabManager* FacebookManager::session() const {
   return nullptr;
 }
 
-void FacebookManager::initSession() {
+void FacebookManager::initSession() { resumeSession(app().prefs().GetString("LoggedType", "")); }
+
+void FacebookManager::resumeSession(const std::string& type) {
   app().log().info("FbManager init session");
-  const std::string type = app().prefs().GetString("LoggedType", "");
   PlayFabManager* s = session();
   if (type == "Facebook") {
     SocialSdk* sdk = app().get<SocialSdk>();

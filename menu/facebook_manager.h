@@ -7,6 +7,8 @@
 // social picture download come with the social sign-in work.
 #pragma once
 
+#include <string>
+
 #include "platform/engine/engine.h"
 
 namespace td {
@@ -57,7 +59,10 @@ class FacebookManager : public Component {
   PlayFabManager* session() const;
   void socialSignInRequest();
   void AuthCallback();
+  void deferInitSession();
+  void resumeSession(const std::string& loggedType);
   bool initPending_ = false;
+  std::string pendingType_;  // "LoggedType" as it was when this front woke
 };
 
 // The quick match, through the current App's FacebookManager when there is one, else straight through the
