@@ -8,7 +8,15 @@
 
 namespace td {
 
-void UpdatePlayerTimer::Pause() { paused = true; }
+void UpdatePlayerTimer::Pause() {
+  paused = true;
+  stopWarning();
+}
+
+void UpdatePlayerTimer::stopWarning() {
+  if (!audioSources.empty())
+    if (auto* warning = audioSources[0].get()) warning->Stop();
+}
 
 void UpdatePlayerTimer::restartTimer() {
   paused = false;
@@ -24,6 +32,7 @@ void UpdatePlayerTimer::OnDisable() {
   if (auto* t = timer.get()) {
     t->fillAmount = 1;
     paused = false;
+    stopWarning();
   }
 }
 
@@ -39,6 +48,7 @@ void UpdatePlayerTimer::Update() {
     if (auto* warning = audioSources[0].get()) warning->Play();
   if (!tick.expired) return;
   app().log().info("TIME 0");
+  stopWarning();
   if (!myTimer) return;
   app().log().info("Timer call finish turn");
   if (auto* o = GUIController.get())

@@ -31,6 +31,8 @@ class UpdatePlayerTimer : public Component {
 
   void Pause();
   void restartTimer();
+  // Silences the warning sound (paused, hidden, or run out).
+  void stopWarning();
   float fill() const;
 
   void Start() override;

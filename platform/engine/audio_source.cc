@@ -12,4 +12,8 @@ void AudioSource::PlayOneShot(const std::string& other) {
   app().platform().playSound(other, volume);
 }
 
+void AudioSource::Stop() {
+  if (!clip.empty()) app().platform().stopSound(clip);
+}
+
 }  // namespace td

@@ -17,6 +17,8 @@ class AudioSource : public Component {
   bool mute = false;
   void Play();
   void PlayOneShot(const std::string& other);
+  // Silences this source's clip.
+  void Stop();
   int playCount() const { return plays_; }
 
  private:

@@ -27,6 +27,8 @@ class Platform {
   virtual void setMasterVolume(float volume) = 0;
   virtual float masterVolume() const = 0;
   virtual void playSound(const std::string& clip, float volume) = 0;
+  // Silences every playing instance of `clip` (a warning that must end with its cause).
+  virtual void stopSound(const std::string& clip) = 0;
   virtual void cancelLocalNotification(int id) = 0;
 };
 
@@ -48,9 +50,10 @@ class HeadlessPlatform : public Platform {
   void setMasterVolume(float v) override { volume = v; }
   float masterVolume() const override { return volume; }
   void playSound(const std::string& clip, float) override { sounds.push_back(clip); }
+  void stopSound(const std::string& clip) override { stoppedSounds.push_back(clip); }
   void cancelLocalNotification(int id) override { cancelledNotifications.push_back(id); }
 
-  std::vector<std::string> openedUrls, shared, screenshots, downloads, sounds;
+  std::vector<std::string> openedUrls, shared, screenshots, downloads, sounds, stoppedSounds;
   std::vector<int> cancelledNotifications;
   int vibrations = 0;
   bool reachable = true;

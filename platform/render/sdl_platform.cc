@@ -84,6 +84,10 @@ void SdlPlatform::playSound(const std::string& clip, float volume) {
   if (out_.sounds) out_.sounds->play(clip, std::clamp(volume, 0.0f, 1.0f) * volume_, app_.log());
 }
 
+void SdlPlatform::stopSound(const std::string& clip) {
+  if (out_.sounds) out_.sounds->stop(clip);
+}
+
 void SdlPlatform::cancelLocalNotification(int id) {
   app_.log().info("Platform: no local notification " + std::to_string(id) + " to cancel");
 }

@@ -43,6 +43,7 @@ class SdlPlatform : public Platform {
   void setMasterVolume(float volume) override;
   float masterVolume() const override { return volume_; }
   void playSound(const std::string& clip, float volume) override;
+  void stopSound(const std::string& clip) override;
   void cancelLocalNotification(int id) override;
 
   // The note to show now, empty when none.

@@ -56,4 +56,13 @@ void SoundBank::play(const std::string& name, float volume, Log& log) {
   if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+void SoundBank::stop(const std::string& clip) {
+  if (!open_) return;
+  auto it = clips_.find(clip);
+  if (it == clips_.end() || !it->second.chunk) return;
+  const int channels = Mix_AllocateChannels(-1);
+  for (int c = 0; c < channels; ++c)
+    if (Mix_Playing(c) && Mix_GetChunk(c) == it->second.chunk) Mix_HaltChannel(c);
+}
+
 }  // namespace td

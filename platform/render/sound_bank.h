@@ -27,6 +27,8 @@ class SoundBank {
   bool isOpen() const { return open_; }
   // `volume` 0..1 (the clip's volume times the master volume).
   void play(const std::string& clip, float volume, Log& log);
+  // Halts every channel playing `clip`.
+  void stop(const std::string& clip);
   int playedCount() const { return played_; }
 
  private:
