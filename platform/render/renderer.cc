@@ -24,6 +24,12 @@ const Color kCanvasBackground = Color::rgb(0x1B2238);
 Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 float length(float x, float y) { return std::sqrt(x * x + y * y); }
 
+// Fixed pictures drawn at least this many pixels wide are painted at their drawn size.
+constexpr int kExactArtPixels = 32;
+// A texture within this many pixels of the rectangle it is drawn in is copied at its own size (centred)
+// instead of being scaled by a pixel or two.
+constexpr float kSnapPixels = 4;
+
 struct Extents {
   float sx, sy;  // pixels per local unit along the object's x and y
 };
@@ -51,6 +57,10 @@ void Renderer::draw(App& app, const FrameOverlay& overlay) {
   app_ = &app;
   const Viewport vp = viewport();
   SDL_RenderSetClipRect(sdl_, nullptr);
+  // Opaque fills need no blending (a blended full-screen fill costs the software renderer milliseconds).
+  SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND;
+  SDL_GetRenderDrawBlendMode(sdl_, &drawBlend);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, byte(kBars.r), byte(kBars.g), byte(kBars.b), 255);
   SDL_RenderClear(sdl_);
   const SDL_Rect canvas{static_cast<int>(std::lround(vp.left)), static_cast<int>(std::lround(vp.top)),
@@ -58,6 +68,7 @@ void Renderer::draw(App& app, const FrameOverlay& overlay) {
                         static_cast<int>(std::lround(kCanvasHeight * vp.scale))};
   SDL_SetRenderDrawColor(sdl_, byte(kCanvasBackground.r), byte(kCanvasBackground.g), byte(kCanvasBackground.b), 255);
   SDL_RenderFillRect(sdl_, &canvas);
+  SDL_SetRenderDrawBlendMode(sdl_, drawBlend);
   SDL_RenderSetClipRect(sdl_, &canvas);
   const Affine2 toPixels = vp.canvasToPixels();
   for (const DrawItem& item : collectDrawList(app.scenes())) drawItem(app, item, toPixels * item.world, overlay);
@@ -89,7 +100,10 @@ const TextureCache::Entry* Renderer::artTexture(const std::string& name, int w, 
     h = std::clamp((h + 3) / 4 * 4, 4, 4096);
     key = fmt::format("art:{}:{}x{}:{}", name, w, h, static_cast<int>(std::lround(radiusPx)));
   } else {
-    w = h = artSizeBucket(static_cast<float>(std::max(w, h)));
+    // Small pictures come in size steps; larger ones are painted at the size they are drawn, so that the
+    // copy is a plain blit (scaling a blended picture is the software renderer's slowest path).
+    const int side = std::max(w, h);
+    w = h = side >= kExactArtPixels ? std::min(side, 4096) : artSizeBucket(static_cast<float>(side));
     key = fmt::format("art:{}:{}", name, w);
   }
   if (const auto* hit = textures_.find(key)) return hit;
@@ -170,15 +184,24 @@ void Renderer::drawImage(App& app, const Image& image, const Affine2& p) {
 }
 
 void Renderer::drawTexture(const TextureCache::Entry& tex, const Affine2& p, const Quad& q, Color tint) {
+  if (tex.invisible) return;
   const Vec2 c1{p.a, p.c}, c2{p.b, p.d};
   const float l1 = c1.length(), l2 = c2.length();
   const bool orthogonal = std::fabs(c1.x * c2.x + c1.y * c2.y) <= 1e-3f * l1 * l2;
+  // Blending costs the software renderer most of a frame: opaque pictures under an opaque tint are copied.
+  SDL_SetTextureBlendMode(tex.texture, tex.opaque && byte(tint.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (orthogonal) {
     SDL_SetTextureColorMod(tex.texture, byte(tint.r), byte(tint.g), byte(tint.b));
     SDL_SetTextureAlphaMod(tex.texture, byte(tint.a));
     const Vec2 centre = p.apply({(q.x0 + q.x1) / 2, (q.y0 + q.y1) / 2});
     const float w = (q.x1 - q.x0) * l1, h = (q.y1 - q.y0) * l2;
-    const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    const bool wholeTexture = q.u0 <= 0 && q.v0 <= 0 && q.u1 >= 1 && q.v1 >= 1;
+    if (wholeTexture && std::fabs(w - tex.width) < std::min(kSnapPixels, w * 0.1f) &&
+        std::fabs(h - tex.height) < std::min(kSnapPixels, h * 0.1f)) {
+      dst = {std::round(centre.x - tex.width / 2.0f), std::round(centre.y - tex.height / 2.0f),
+             static_cast<float>(tex.width), static_cast<float>(tex.height)};
+    }
     // A frame that keeps its handedness maps local up onto the screen direction 90 degrees
     // counter-clockwise of local right; otherwise it is mirrored.
     const bool mirrored = c2.x * c1.y + c2.y * -c1.x < 0;
@@ -187,8 +210,29 @@ void Renderer::drawTexture(const TextureCache::Entry& tex, const Affine2& p, con
     const SDL_Rect src{static_cast<int>(std::lround(q.u0 * tex.width)), static_cast<int>(std::lround(q.v0 * tex.height)),
                        std::max(1, static_cast<int>(std::lround((q.u1 - q.u0) * tex.width))),
                        std::max(1, static_cast<int>(std::lround((q.v1 - q.v0) * tex.height)))};
-    SDL_RenderCopyExF(sdl_, tex.texture, whole ? nullptr : &src, &dst, angle, nullptr,
-                      mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    // The software renderer turns every rotated or flipped copy into scratch surfaces; a plain copy is a blit,
+    // and a whole picture turned by quarter turns (the board) is turned once and then copied.
+    const double quarter = angle / 90.0;
+    const long quarters = std::lround(quarter);
+    if (!mirrored && whole && quarters != 0 && std::fabs(quarter - quarters) < 1e-4) {
+      if (const TextureCache::Entry* turned = quarterTurned(tex, static_cast<int>(((quarters % 4) + 4) % 4))) {
+        const bool swap = quarters % 2 != 0;
+        const float sw = swap ? h : w, sh = swap ? w : h;
+        SDL_FRect box{centre.x - sw / 2, centre.y - sh / 2, sw, sh};
+        if (std::fabs(sw - turned->width) < std::min(kSnapPixels, sw * 0.1f) &&
+            std::fabs(sh - turned->height) < std::min(kSnapPixels, sh * 0.1f))
+          box = {std::round(centre.x - turned->width / 2.0f), std::round(centre.y - turned->height / 2.0f),
+                 static_cast<float>(turned->width), static_cast<float>(turned->height)};
+        SDL_SetTextureBlendMode(turned->texture, tex.opaque && byte(tint.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(turned->texture, byte(tint.r), byte(tint.g), byte(tint.b));
+        SDL_SetTextureAlphaMod(turned->texture, byte(tint.a));
+        SDL_RenderCopyF(sdl_, turned->texture, nullptr, &box);
+        return;
+      }
+    }
+    if (!mirrored && std::fabs(angle) < 1e-3) SDL_RenderCopyF(sdl_, tex.texture, whole ? nullptr : &src, &dst);
+    else SDL_RenderCopyExF(sdl_, tex.texture, whole ? nullptr : &src, &dst, angle, nullptr,
+                           mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     return;
   }
   // Skewed (non-uniform scale under a rotated parent): two textured triangles.
@@ -205,9 +249,44 @@ void Renderer::drawTexture(const TextureCache::Entry& tex, const Affine2& p, con
   SDL_RenderGeometry(sdl_, tex.texture, v, 4, idx, 6);
 }
 
+const TextureCache::Entry* Renderer::quarterTurned(const TextureCache::Entry& tex, int quarters) {
+  const std::string key = fmt::format("turn:{}:{}", tex.id, quarters);
+  if (const auto* hit = textures_.find(key)) return hit;
+  if (tex.width * tex.height < 64 * 64) return nullptr;  // small pictures turn cheaply enough each frame
+  const bool swap = quarters % 2 != 0;
+  const int tw = swap ? tex.height : tex.width, th = swap ? tex.width : tex.height;
+  SDL_Texture* target = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+  if (!target) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+  SDL_Rect clip{};
+  const bool clipped = SDL_RenderIsClipEnabled(sdl_);
+  if (clipped) SDL_RenderGetClipRect(sdl_, &clip);
+  if (SDL_SetRenderTarget(sdl_, target) != 0) {
+    SDL_DestroyTexture(target);
+    return nullptr;
+  }
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+  SDL_RenderClear(sdl_);
+  // Copied, not blended: the turned picture keeps its own transparency.
+  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex.texture, 255);
+  const SDL_Rect dst{(tw - tex.width) / 2, (th - tex.height) / 2, tex.width, tex.height};
+  SDL_RenderCopyEx(sdl_, tex.texture, nullptr, &dst, 90.0 * quarters, nullptr, SDL_FLIP_NONE);
+  SDL_SetRenderTarget(sdl_, previous);
+  if (clipped) SDL_RenderSetClipRect(sdl_, &clip);
+  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+  return textures_.adopt(key, target, tw, th, tex.opaque, tex.invisible);
+}
+
 void Renderer::drawRadial(const TextureCache::Entry& tex, const Affine2& p, Vec2 size, float fill, Color tint) {
   // A fan from the centre over the swept part of the rectangle's outline; corners are break points so that
   // every triangle's outer edge lies on one side of the rectangle.
+  if (tex.invisible) return;
+  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex.texture, 255);
   const SDL_Color col{byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)};

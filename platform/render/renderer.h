@@ -63,6 +63,9 @@ class Renderer {
   void drawInputField(App& app, const InputField& field, const Text* style, Vec2 size, const Affine2& p, bool focused);
   void drawNote(const std::string& note, const Affine2& canvasToPixels);
   void drawTexture(const TextureCache::Entry& tex, const Affine2& p, const Quad& q, Color tint);
+  // `tex` turned by a quarter turns clockwise on screen, made once on the GPU side (a render target) and
+  // cached: the software renderer would otherwise rotate the picture into scratch surfaces every frame.
+  const TextureCache::Entry* quarterTurned(const TextureCache::Entry& tex, int quarters);
   void drawRadial(const TextureCache::Entry& tex, const Affine2& p, Vec2 size, float fill, Color tint);
   const TextureCache::Entry* artTexture(const std::string& name, int w, int h, float radiusPx);
   const TextureCache::Entry* spriteTexture(const Picture& sprite, float wpx, float hpx);
