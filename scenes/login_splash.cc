@@ -146,7 +146,7 @@ void buildLoginSplash(App& app) {
   SceneObject& reg = dialog(scenes, "IdRegisterDialog", "Create account", 820);
   InputField& regEmail = field(reg, "EmailField", "E-mail", {0, 230}, ContentType::Email);
   InputField& regPassword =
-      field(reg, "PasswordField", "Password (6 characters or more)", {0, 120}, ContentType::Password);
+      field(reg, "PasswordField", "Password (6+ characters)", {0, 120}, ContentType::Password);
   InputField& regNickname = field(reg, "NicknameField", "Nick name", {0, 10}, ContentType::Standard);
   Text& regInvalid = notice(reg, "InvalidInput", "Invalid input specified", {0, -80});
   Button& registerButton = button(reg, "RegisterButton", "Create account", {0, -190});
