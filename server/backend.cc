@@ -333,8 +333,9 @@ Result<std::vector<LeaderboardEntry>> Backend::named(const std::vector<RankedVal
   return out;
 }
 
-Result<std::vector<LeaderboardEntry>> Backend::getLeaderboard(std::string_view session, std::string_view statistic,
-                                                              int maxCount) {
+Result<std::vector<LeaderboardEntry>> Backend::leaderboardQuery(
+    std::string_view session, std::string_view statistic, int maxCount,
+    const std::function<std::vector<RankedValue>(const std::string&, const Account&, std::size_t)>& rows) {
   auto name = checkStatisticName(statistic);
   if (!name) return name.error();
   if (maxCount < 1 || static_cast<std::size_t>(maxCount) > settings_.limits.maxLeaderboardCount)
@@ -343,22 +344,23 @@ Result<std::vector<LeaderboardEntry>> Backend::getLeaderboard(std::string_view s
   return guarded([&]() -> Result<std::vector<LeaderboardEntry>> {
     auto account = sessionAccount(session);
     if (!account) return account.error();
-    return named(leaderboards_.top(name.value(), static_cast<std::size_t>(maxCount)));
+    return named(rows(name.value(), account.value(), static_cast<std::size_t>(maxCount)));
+  });
+}
+
+Result<std::vector<LeaderboardEntry>> Backend::getLeaderboard(std::string_view session, std::string_view statistic,
+                                                              int maxCount) {
+  return leaderboardQuery(session, statistic, maxCount, [&](const std::string& name, const Account&, std::size_t n) {
+    return leaderboards_.top(name, n);
   });
 }
 
 Result<std::vector<LeaderboardEntry>> Backend::getLeaderboardAroundPlayer(std::string_view session,
                                                                           std::string_view statistic, int maxCount) {
-  auto name = checkStatisticName(statistic);
-  if (!name) return name.error();
-  if (maxCount < 1 || static_cast<std::size_t>(maxCount) > settings_.limits.maxLeaderboardCount)
-    return serviceError(ServiceErrorCode::InvalidRequest,
-                        fmt::format("Leaderboard count must be 1 to {}", settings_.limits.maxLeaderboardCount));
-  return guarded([&]() -> Result<std::vector<LeaderboardEntry>> {
-    auto account = sessionAccount(session);
-    if (!account) return account.error();
-    return named(leaderboards_.around(name.value(), account->no, static_cast<std::size_t>(maxCount)));
-  });
+  return leaderboardQuery(session, statistic, maxCount,
+                          [&](const std::string& name, const Account& account, std::size_t n) {
+                            return leaderboards_.around(name, account.no, n);
+                          });
 }
 
 Result<std::vector<FriendInfo>> Backend::getFriendsList(std::string_view session, bool /*includeSocialFriends*/) {

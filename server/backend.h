@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -125,6 +126,10 @@ class Backend final : public AccessTokenVerifier {
   // creation of the same key).
   Result<LoginResult> findOrCreate(AccountKey key, std::string_view value, bool create, AccountRow fields);
   Result<std::vector<LeaderboardEntry>> named(const std::vector<RankedValue>& ranked);
+  // The checks both leaderboard reads share (statistic name, row count, session), then `rows` of the board.
+  Result<std::vector<LeaderboardEntry>> leaderboardQuery(
+      std::string_view session, std::string_view statistic, int maxCount,
+      const std::function<std::vector<RankedValue>(const std::string&, const Account&, std::size_t)>& rows);
   Result<std::string> checkStatisticName(std::string_view statistic) const;
   const std::string& dummyHash();
 
