@@ -14,18 +14,27 @@ namespace {
 class AutoplayInstaller : public Component {
  public:
   explicit AutoplayInstaller(uint64_t seed) : seed_(seed) {}
-  bool enabled = false;
+  void setEnabled(bool on) {
+    enabled_ = on;
+    checkedLoad_ = -1;  // look at the current board again
+  }
 
+  // Looks for the board once per scene load (and after a switch), not every frame.
   void Update() override {
+    const int load = app().scenes().loadCount();
+    if (load == checkedLoad_) return;
+    checkedLoad_ = load;
     SceneObject* board = app().scenes().Find("GameSpecific");
     if (!board) return;
     AutoPlayer* player = board->GetComponent<AutoPlayer>();
-    if (enabled && !player) board->AddComponent<AutoPlayer>(seed_++, 0.0f);
-    if (player) player->setEnabled(enabled);
+    if (enabled_ && !player) board->AddComponent<AutoPlayer>(seed_++, 0.0f);
+    if (player) player->setEnabled(enabled_);
   }
 
  private:
   uint64_t seed_;
+  bool enabled_ = false;
+  int checkedLoad_ = -1;
 };
 
 }  // namespace
@@ -36,7 +45,7 @@ void installAutoplay(App& app, uint64_t seed) {
   app.scenes().DontDestroyOnLoad(holder);
   Ref<AutoplayInstaller> installer(&holder.AddComponent<AutoplayInstaller>(seed));
   app.provide(std::make_shared<AutoplayHook>(AutoplayHook{[installer](bool on) {
-    if (installer) installer->enabled = on;
+    if (installer) installer->setEnabled(on);
   }}));
 }
 
