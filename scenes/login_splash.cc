@@ -62,9 +62,12 @@ Text& notice(SceneObject& parent, const std::string& name, const std::string& te
   return t;
 }
 
+// A modal dialog: the whole screen dimmed behind it (which also keeps taps from what lies below), its panel
+// first, then its title; the caller adds the fields and buttons.
 SceneObject& dialog(SceneManager& scenes, const std::string& name, const std::string& title, float height) {
-  SceneObject& root = place(scenes.CreateRoot(name), {0, 0}, {640, height});
-  Image& panel = root.AddComponent<Image>(namedPicture("panel"), kPanelColor);
+  SceneObject& root = place(scenes.CreateRoot(name), {0, 0}, {kCanvasWidth, kCanvasHeight});
+  root.AddComponent<Image>(Picture{}, Color{0, 0, 0, 0.6f});
+  Image& panel = place(root.AddChild("Panel"), {0, 0}, {640, height}).AddComponent<Image>(namedPicture("panel"), kPanelColor);
   panel.cornerRadius = 32;
   label(root, "Title", title, {0, height / 2 - 70}, 44).bold = true;
   return root;
