@@ -21,6 +21,17 @@ void Raster::blend(int x, int y, Color color, float coverage) {
   d.a = a + d.a * k;
 }
 
+namespace {
+// Source over destination, both premultiplied, the source scaled by `opacity`.
+void blendOver(Premul& d, const Premul& s, float opacity) {
+  const float k = 1 - s.a * opacity;
+  d.r = s.r * opacity + d.r * k;
+  d.g = s.g * opacity + d.g * k;
+  d.b = s.b * opacity + d.b * k;
+  d.a = s.a * opacity + d.a * k;
+}
+}  // namespace
+
 void Raster::composite(const Raster& src, int dx, int dy, float opacity) {
   for (int y = 0; y < src.height_; ++y) {
     const int ty = y + dy;
@@ -30,12 +41,7 @@ void Raster::composite(const Raster& src, int dx, int dy, float opacity) {
       if (tx < 0 || tx >= width_) continue;
       const Premul& s = src.at(x, y);
       if (s.a <= 0) continue;
-      Premul& d = at(tx, ty);
-      const float k = 1 - s.a * opacity;
-      d.r = s.r * opacity + d.r * k;
-      d.g = s.g * opacity + d.g * k;
-      d.b = s.b * opacity + d.b * k;
-      d.a = s.a * opacity + d.a * k;
+      blendOver(at(tx, ty), s, opacity);
     }
   }
 }
@@ -78,12 +84,7 @@ void Raster::drawTransformed(const Raster& src, const Affine2& dstFromSrc, float
       const Vec2 s = inv->apply({x + 0.5f, y + 0.5f});
       const Premul p = sampleBilinear(src, s.x, s.y);
       if (p.a <= 0) continue;
-      Premul& d = at(x, y);
-      const float k = 1 - p.a * opacity;
-      d.r = p.r * opacity + d.r * k;
-      d.g = p.g * opacity + d.g * k;
-      d.b = p.b * opacity + d.b * k;
-      d.a = p.a * opacity + d.a * k;
+      blendOver(at(x, y), p, opacity);
     }
 }
 

@@ -14,11 +14,11 @@ namespace td::board {
 namespace {
 
 using testing::makeBoard;
-constexpr auto Classic = MyGameMode::Classic;
-constexpr auto Master = MyGameMode::Master;
-constexpr auto Quick = MyGameMode::Quick;
-const std::vector<int> kTwo = {0, 2};
-const std::vector<int> kFour = {0, 1, 2, 3};
+using testing::Classic;
+using testing::kFour;
+using testing::kTwo;
+using testing::Master;
+using testing::Quick;
 
 struct ArrivalCase {
   const char* what;

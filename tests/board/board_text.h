@@ -17,6 +17,13 @@
 
 namespace td::board::testing {
 
+// Shorthands of the board tables.
+constexpr auto Classic = MyGameMode::Classic;
+constexpr auto Master = MyGameMode::Master;
+constexpr auto Quick = MyGameMode::Quick;
+inline const std::vector<int> kTwo = {0, 2};         // two seats in opposite corners
+inline const std::vector<int> kFour = {0, 1, 2, 3};
+
 // Path index of `side`'s route over track square `track`.
 inline int pathIndexOfTrack(const Board& b, int side, int track) {
   for (int k = 0; k <= kLastTrackIndex; ++k)

@@ -12,11 +12,11 @@ namespace {
 
 using testing::makeBoard;
 using V = MoveVerdict;
-constexpr auto Classic = MyGameMode::Classic;
-constexpr auto Master = MyGameMode::Master;
-constexpr auto Quick = MyGameMode::Quick;
-const std::vector<int> kTwo = {0, 2};
-const std::vector<int> kFour = {0, 1, 2, 3};
+using testing::Classic;
+using testing::kFour;
+using testing::kTwo;
+using testing::Master;
+using testing::Quick;
 
 struct LegalityCase {
   const char* what;

@@ -3,6 +3,8 @@
 // away (paused past the background timeout, connection lost, binding destroyed).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "services/devices.h"
 
 namespace td {
@@ -11,7 +13,28 @@ namespace {
 using testing::DeviceWorld;
 using testing::matchRoom;
 
-class RoomBinding : public DeviceWorld {};
+class RoomBinding : public DeviceWorld {
+ protected:
+  // Three signed-in devices in room "r": A created it (and is master), then B and C joined in that order.
+  std::tuple<testing::Device&, testing::Device&, testing::Device&> threeInARoom() {
+    testing::Device& a = addDevice("A");
+    testing::Device& b = addDevice("B");
+    testing::Device& c = addDevice("C");
+    for (auto* d : {&a, &b, &c}) signInToLobby(*d, "guest-" + d->app.name());
+    {
+      App::Scope s(a.app);
+      a.room->createRoom(std::string("r"), matchRoom("k", 4));
+    }
+    tickAll();
+    for (auto* d : {&b, &c}) {
+      App::Scope s(d->app);
+      d->room->joinRoom("r");
+      tickAll();
+    }
+    tickAll();
+    return {a, b, c};
+  }
+};
 
 TEST_F(RoomBinding, AnswersArriveBetweenFramesNeverInsideTheCall) {
   testing::Device& a = addDevice("A");
@@ -179,21 +202,7 @@ TEST_F(RoomBinding, TwoDevicesRacingForTheLastSeatGetOneSeat) {
 }
 
 TEST_F(RoomBinding, MasterPassesOnAndLeavingReturnsToTheMasterServer) {
-  testing::Device& a = addDevice("A");
-  testing::Device& b = addDevice("B");
-  testing::Device& c = addDevice("C");
-  for (auto* d : {&a, &b, &c}) signInToLobby(*d, "guest-" + d->app.name());
-  {
-    App::Scope s(a.app);
-    a.room->createRoom(std::string("r"), matchRoom("k", 4));
-  }
-  tickAll();
-  for (auto* d : {&b, &c}) {
-    App::Scope s(d->app);
-    d->room->joinRoom("r");
-    tickAll();
-  }
-  tickAll();
+  auto [a, b, c] = threeInARoom();
   for (auto* d : {&a, &b, &c}) d->roomLines.lines.clear();
   {
     App::Scope s(a.app);
@@ -245,21 +254,7 @@ TEST_F(RoomBinding, ADevicePausedPastItsBackgroundTimeoutLeavesItsRoom) {
 }
 
 TEST_F(RoomBinding, ALostConnectionOrADestroyedBindingLeavesTheRoom) {
-  testing::Device& a = addDevice("A");
-  testing::Device& b = addDevice("B");
-  testing::Device& c = addDevice("C");
-  for (auto* d : {&a, &b, &c}) signInToLobby(*d, "guest-" + d->app.name());
-  {
-    App::Scope s(a.app);
-    a.room->createRoom(std::string("r"), matchRoom("k", 4));
-  }
-  tickAll();
-  for (auto* d : {&b, &c}) {
-    App::Scope s(d->app);
-    d->room->joinRoom("r");
-    tickAll();
-  }
-  tickAll();
+  auto [a, b, c] = threeInARoom();
   a.roomLines.lines.clear();
   b.room->simulateConnectionLoss();
   tickAll();
