@@ -1,13 +1,13 @@
 // tumbledash-sim: runs whole matches on several simulated devices in one process over the in-process room
 // service, compares every device's board, turn and finishing order after every frame, and prints one line
-// per match and the summary. Exits non-zero when a match diverged or hung. Options: see match/sim/sim_run.h.
+// per match and the summary. Exits non-zero when a match diverged or hung. Options: see sim/sim_run.h.
 #include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "match/sim/sim_run.h"
-#include "online/sim_matchmaking.h"
+#include "sim/sim_run.h"
+#include "sim/sim_matchmaking.h"
 #include "platform/engine/data_dir.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n");
     return 0;
   }
-  // From the menu through matchmaking to a finished match: see online/sim_matchmaking.h.
+  // From the menu through matchmaking to a finished match: see sim/sim_matchmaking.h.
   if (!args.empty() && args[0] == "--matchmaking")
     return td::sim::matchmakingMain({args.begin() + 1, args.end()}, [](const std::string& line) {
       std::printf("%s\n", line.c_str());

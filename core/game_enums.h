@@ -24,7 +24,7 @@ enum class AdLocation : int {
   GameOver = 1,
   LevelComplete = 2,
   Pause = 3,
-  FacebookFriends = 4,
+  FriendsWindow = 4,
   GameFinishWindow = 5,
   StoreWindow = 6,
   GamePropertiesWindow = 7,

@@ -4,14 +4,14 @@
 
 namespace td {
 
-class PlayFabManager;                   // session manager: login, rooms, records (online/)
-class FacebookManager;                  // social sign-in front (menu/)
-class FacebookFriendsMenu;              // friends and leaderboard menu (menu/)
+class SessionManager;                   // session manager: login, rooms, records (online/)
+class SignInFront;                  // social sign-in front (menu/)
+class FriendsMenu;              // friends and leaderboard menu (menu/)
 class InitMenuScript;                   // main menu (menu/)
 class ControlAvatars;                   // matchmaking screen (online/)
 class AdsController;                    // interstitial waterfall (menu/)
 class InterstitialAdsControllerScript;  // house and network interstitials (menu/)
-class AdMobObjectController;            // the one entry for asking for an ad (menu/)
+class AdController;            // the one entry for asking for an ad (menu/)
 class ConnectionLostController;         // connection-lost dialog (online/)
 class ChatService;                      // chat connection of the session (platform/services)
 

@@ -88,23 +88,23 @@ class GameManager {
   MyPlayerData myPlayerData;  // no record until loaded after login
   std::string nameMy;
   Picture avatarMy;
-  Picture facebookAvatar;
+  Picture socialAvatar;
   std::string avatarMyUrl;  // address of the social picture
-  std::string facebookIDMy;
+  std::string socialIdMy;
   bool logged = false;                                    // social-network login flag
   bool LinkFbAccount = false;                             // a social sign-in is meant to link the current account
   std::vector<std::string> friendsIDForStatus;            // friends whose presence is followed
   std::vector<std::vector<std::string>> friendsStatuses;  // presence entries: [user id, status]
 
   // --- registered by their owners when they start
-  Ref<PlayFabManager> playfabManager;
-  Ref<FacebookManager> facebookManager;
-  Ref<FacebookFriendsMenu> facebookFriendsMenu;
+  Ref<SessionManager> sessionManager;
+  Ref<SignInFront> signInFront;
+  Ref<FriendsMenu> friendsMenu;
   Ref<InitMenuScript> initMenuScript;
   Ref<ControlAvatars> controlAvatars;
   Ref<AdsController> adsController;
   Ref<InterstitialAdsControllerScript> interstitialAds;
-  Ref<AdMobObjectController> adsScript;
+  Ref<AdController> adsScript;
   Ref<ConnectionLostController> connectionLost;
   // The session's chat connection, owned by the App's services; null until the session connects.
   ChatService* chatClient = nullptr;
@@ -113,8 +113,8 @@ class GameManager {
   Ref<SceneObject> backButtonMatchPlayers;
   Ref<SceneObject> myAvatarGameObject;
   Ref<SceneObject> myNameGameObject;
-  Ref<SceneObject> FacebookInviteFriendsButton;
-  Ref<SceneObject> FacebookLinkButton;
+  Ref<SceneObject> SocialInviteFriendsButton;
+  Ref<SceneObject> SocialLinkButton;
   Ref<SceneObject> dialog;
   Ref<SceneObject> invitationDialog;
   Ref<SceneObject> friendButtonMenu;

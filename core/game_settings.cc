@@ -23,10 +23,10 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {"PlayFabTitleID", "TUMBLEDASH_BACKEND_TITLE_ID", &GameSettings::PlayFabTitleID},
-    {"PhotonAppID", "TUMBLEDASH_ROOM_APP_ID", &GameSettings::PhotonAppID},
-    {"PhotonChatID", "TUMBLEDASH_CHAT_APP_ID", &GameSettings::PhotonChatID},
-    {"adMobAndroidID", "TUMBLEDASH_AD_UNIT_ID", &GameSettings::adMobAndroidID},
+    {"PlayFabTitleID", "TUMBLEDASH_BACKEND_TITLE_ID", &GameSettings::BackendTitleId},
+    {"PhotonAppID", "TUMBLEDASH_ROOM_APP_ID", &GameSettings::RoomServiceAppId},
+    {"PhotonChatID", "TUMBLEDASH_CHAT_APP_ID", &GameSettings::ChatServiceAppId},
+    {"adMobAndroidID", "TUMBLEDASH_AD_UNIT_ID", &GameSettings::adUnitId},
     {"addCoinsHackString", "TUMBLEDASH_ADD_COINS_TEXT", &GameSettings::addCoinsHackString},
 };
 
@@ -88,7 +88,7 @@ GameSettings GameSettings::load(const std::filesystem::path& dataDir, Log* log, 
           continue;
         }
         s.*(field->member) = it.value().get<std::string>();
-        if (field->member == &GameSettings::PhotonChatID) chatSet = true;
+        if (field->member == &GameSettings::ChatServiceAppId) chatSet = true;
       }
       report.info(fmt::format("Settings read from {}", file.string()));
     }
@@ -99,11 +99,11 @@ GameSettings GameSettings::load(const std::filesystem::path& dataDir, Log* log, 
       const char* value = env(f.envName);
       if (!value || !*value) continue;
       s.*(f.member) = value;
-      if (f.member == &GameSettings::PhotonChatID) chatSet = true;
+      if (f.member == &GameSettings::ChatServiceAppId) chatSet = true;
     }
   }
 
-  if (!chatSet) s.PhotonChatID = s.PhotonAppID;
+  if (!chatSet) s.ChatServiceAppId = s.RoomServiceAppId;
   return s;
 }
 

@@ -11,7 +11,7 @@
 //   3. environment variables (a deployment can set identifiers without a file), non-empty values only:
 //        TUMBLEDASH_BACKEND_TITLE_ID, TUMBLEDASH_ROOM_APP_ID, TUMBLEDASH_CHAT_APP_ID, TUMBLEDASH_AD_UNIT_ID,
 //        TUMBLEDASH_ADD_COINS_TEXT.
-// PhotonChatID that no source sets takes the final PhotonAppID: the chat service runs under the same
+// ChatServiceAppId that no source sets takes the final RoomServiceAppId: the chat service runs under the same
 // application as the room service unless the operator says otherwise.
 //
 // One GameSettings per App, read on first use from that App's data folder (or provided beforehand with
@@ -33,10 +33,10 @@ struct GameSettings {
   static constexpr const char* kPlaceholderAppId = "00000000-0000-0000-0000-000000000000";
   static constexpr const char* kPlaceholderAdUnitId = "ca-app-pub-0000000000000000/0000000000";
 
-  std::string PlayFabTitleID = kPlaceholderTitleId;   // backend title: 5 upper-case hexadecimal characters
-  std::string PhotonAppID = kPlaceholderAppId;        // room service application, 8-4-4-4-12 lower-case hex
-  std::string PhotonChatID = kPlaceholderAppId;       // chat service application, same form
-  std::string adMobAndroidID = kPlaceholderAdUnitId;  // interstitial ad unit
+  std::string BackendTitleId = kPlaceholderTitleId;   // backend title: 5 upper-case hexadecimal characters
+  std::string RoomServiceAppId = kPlaceholderAppId;        // room service application, 8-4-4-4-12 lower-case hex
+  std::string ChatServiceAppId = kPlaceholderAppId;       // chat service application, same form
+  std::string adUnitId = kPlaceholderAdUnitId;  // interstitial ad unit
   std::string addCoinsHackString = "Trick:PutMoney";  // typed as a new player name, grants coins instead
 
   // Reads an environment variable; null when unset.

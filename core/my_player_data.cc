@@ -30,7 +30,7 @@ MyPlayerData::MyPlayerData(Values values, bool myData) : data(std::move(values))
   if (!myData) return;
   GameManager& gm = GameManager::Instance();
   if (GetAvatarIndex() == "fb") {
-    gm.avatarMy = gm.facebookAvatar;
+    gm.avatarMy = gm.socialAvatar;
   } else if (auto* statics = StaticGameVariablesController::Find()) {
     gm.avatarMy = statics->avatarFor(GetAvatarIndex());
   } else {

@@ -4,10 +4,10 @@
 
 namespace td {
 
-const std::string& StaticStrings::PlayFabTitleID() { return GameSettings::current().PlayFabTitleID; }
-const std::string& StaticStrings::PhotonAppID() { return GameSettings::current().PhotonAppID; }
-const std::string& StaticStrings::PhotonChatID() { return GameSettings::current().PhotonChatID; }
-const std::string& StaticStrings::adMobAndroidID() { return GameSettings::current().adMobAndroidID; }
+const std::string& StaticStrings::BackendTitleId() { return GameSettings::current().BackendTitleId; }
+const std::string& StaticStrings::RoomServiceAppId() { return GameSettings::current().RoomServiceAppId; }
+const std::string& StaticStrings::ChatServiceAppId() { return GameSettings::current().ChatServiceAppId; }
+const std::string& StaticStrings::adUnitId() { return GameSettings::current().adUnitId; }
 const std::string& StaticStrings::addCoinsHackString() { return GameSettings::current().addCoinsHackString; }
 
 }  // namespace td

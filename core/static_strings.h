@@ -16,20 +16,20 @@ namespace td {
 
 struct StaticStrings {
   // --- operator's accounts with the hosted services (GameSettings)
-  static const std::string& PlayFabTitleID();  // backend title, passed to every login
-  static const std::string& PhotonAppID();     // room service application
-  static const std::string& PhotonChatID();    // chat service application (normally PhotonAppID)
-  static const std::string& adMobAndroidID();  // interstitial ad unit
+  static const std::string& BackendTitleId();  // backend title, passed to every login
+  static const std::string& RoomServiceAppId();     // room service application
+  static const std::string& ChatServiceAppId();    // chat service application (normally RoomServiceAppId)
+  static const std::string& adUnitId();  // interstitial ad unit
   // Typed as a new player name in the main menu, it grants coins instead of renaming.
   static const std::string& addCoinsHackString();
 
   // --- coins and rewards
   static constexpr int initCoinsCountGuest = 5000;        // new guest or e-mail account
-  static constexpr int initCoinsCountFacebook = 20000;    // new account made through the social network
-  static constexpr int CoinsForLinkToFacebook = 15000;    // linking the account to the social network
+  static constexpr int initCoinsCountSocial = 20000;    // new account made through the social network
+  static constexpr int CoinsForLinkToSocial = 15000;    // linking the account to the social network
   static constexpr int rewardForVideoAd = 250;            // rewarded video watched to its end
   static constexpr int rewardCoinsForFriendInvite = 250;  // social invitation sent and not cancelled
-  static constexpr int rewardCoinsForShareViaFacebook = 50;
+  static constexpr int rewardCoinsForShareViaSocial = 50;
   static constexpr int showLeaderboardsPlayersCount = 100;  // rows asked for in the coins leaderboard
 
   // --- stakes of the tables: bidValues[i] is shown as bidValuesStrings[i], index 0 the smallest.
@@ -76,12 +76,12 @@ struct StaticStrings {
                                                                   "Nice move"};
 
   // --- texts sent or shown
-  static inline const std::string facebookShareLinkTitle = "I'm playing Tumbledash!. Available on Android and iOS.";
+  static inline const std::string socialShareLinkTitle = "I'm playing Tumbledash!. Available on Android and iOS.";
   static inline const std::string SharePrivateLinkMessage = "Join me in Tumbledash. My PRIVATE ROOM CODE is:";
   static inline const std::string SharePrivateLinkMessage2 = "Download Tumbledash from:";
   static inline const std::string ShareScreenShotText =
       "I finished game in Tumbledash. It's my score :-) Join me and download Tumbledash:";
-  static inline const std::string facebookInviteMessage = "Come play this great game!";
+  static inline const std::string socialInviteMessage = "Come play this great game!";
   static inline const std::string waitingForOpponent = "Waiting for your opponent";
   // Backend statistic holding each player's coins, and the leaderboard read from it.
   static inline const std::string leaderboardName = "coinsLeaderboard";
@@ -97,9 +97,9 @@ struct StaticStrings {
   // The room's master fills empty seats with bots after waiting this long for further players.
   static constexpr float WaitTimeUntilStartWithBots = 5.0f;
   // Room-service background timeout during public matchmaking: leaving the app drops the connection at once.
-  static constexpr float photonDisconnectTimeout = 0.2f;
+  static constexpr float roomDisconnectTimeout = 0.2f;
   // Room-service background timeout everywhere else (session start, private rooms, after a match).
-  static constexpr float photonDisconnectTimeoutLong = 300.0f;
+  static constexpr float roomDisconnectTimeoutLong = 300.0f;
   static constexpr bool isFourPlayerModeEnabled = true;  // false: four-seat tables are asked for as two
   static constexpr bool hideCoinsTabInShop = false;
 };

@@ -71,7 +71,7 @@ void GameGUIController::SetFinishGame(const std::string& id, bool me) {
   if (!me) {
     if (gm.currentPlayer && gm.currentPlayer->isBot) SendFinishTurn();
   } else {
-    if (RoomService* r = room()) r->setBackgroundTimeout(StaticStrings::photonDisconnectTimeoutLong);
+    if (RoomService* r = room()) r->setBackgroundTimeout(StaticStrings::roomDisconnectTimeoutLong);
     iFinished = true;
     if (ActivePlayersInRoom >= 0) {
       raise(match::kSeatFinished, match::formatSeatFinished({localNick()}));
@@ -220,7 +220,7 @@ void GameGUIController::LeaveGame(bool finishWindow) {
     app().prefs().SetInt("GamesPlayed", app().prefs().GetInt("GamesPlayed", 1) + 1);
     app().scenes().LoadScene("MenuScene");
     if (RoomService* r = room()) {
-      r->setBackgroundTimeout(StaticStrings::photonDisconnectTimeoutLong);
+      r->setBackgroundTimeout(StaticStrings::roomDisconnectTimeoutLong);
       r->leaveRoom();
     }
     // The session manager keeps its own owner flag; it clears it when it hears that the room was left.

@@ -4,7 +4,7 @@
 
 #include "core/game_manager.h"
 #include "core/static_strings.h"
-#include "menu/facebook_manager.h"
+#include "menu/sign_in_front.h"
 #include "platform/engine/app.h"
 
 namespace td {
@@ -83,7 +83,7 @@ void InitMenuScript::playOffline() {
 
 void InitMenuScript::startQuickGame() { startRandomGame(); }
 
-void InitMenuScript::startQuickGameTableNumer(int tableNumer, int fee) {
+void InitMenuScript::startQuickGameTableNumber(int tableNumer, int fee) {
   GameManager& gm = GameManager::Instance();
   gm.payoutCoins = fee;
   gm.tableNumber = tableNumer;

@@ -46,7 +46,7 @@ class InitMenuScript : public Component {
   void showSelectTableScene(bool challengeFriend);
   void playOffline();
   void startQuickGame();
-  void startQuickGameTableNumer(int tableNumer, int fee);
+  void startQuickGameTableNumber(int tableNumer, int fee);
   // The table number typed into the object "TextTableNumber"; a text that is no whole number changes nothing.
   void setTableNumber();
   void showEnterCodeDialog();

@@ -5,7 +5,7 @@
 namespace td {
 
 void StartScriptController::Start() {
-  if (fbLoginCoinText) fbLoginCoinText->text = std::to_string(StaticStrings::initCoinsCountFacebook);
+  if (fbLoginCoinText) fbLoginCoinText->text = std::to_string(StaticStrings::initCoinsCountSocial);
   if (guestLoginCoinText) guestLoginCoinText->text = std::to_string(StaticStrings::initCoinsCountGuest);
   app().log().info("START SCRIPT");
   const bool signedInBefore = app().prefs().HasKey("LoggedType");

@@ -2,7 +2,7 @@
 // it registers itself as GameManager::connectionLost as soon as it exists (a login that fails in the very
 // first frame must find it) and again when it starts, and then opens the dialog if the device has no
 // network. Failed logins open it through showDialog(); its button quits the app (closeApp). The session's
-// end (PlayFabManager::switchUser) removes it with destroy(); the next start screen makes a new one.
+// end (SessionManager::switchUser) removes it with destroy(); the next start screen makes a new one.
 #pragma once
 
 #include "platform/engine/component.h"

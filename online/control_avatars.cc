@@ -65,10 +65,10 @@ void ControlAvatars::reset() {
   // 2. A private room's host survives a long pause of the app, every other player only a moment.
   if (hosting) {
     app().log().info("Timeout infinity");
-    setBackgroundTimeout(StaticStrings::photonDisconnectTimeoutLong);
+    setBackgroundTimeout(StaticStrings::roomDisconnectTimeoutLong);
   } else {
     app().log().info("Timeout 0.2s");
-    setBackgroundTimeout(StaticStrings::photonDisconnectTimeout);
+    setBackgroundTimeout(StaticStrings::roomDisconnectTimeout);
   }
   // 3.
   GameSceneLoaded = false;
@@ -180,14 +180,14 @@ void ControlAvatars::cancelGameInvoke() {
   if (RoomMatchmaker* m = RoomMatchmaker::current()) m->cancelSearch();
   if (r) r->leaveRoom();
   show(matchPlayersCanvas, false);
-  setBackgroundTimeout(StaticStrings::photonDisconnectTimeoutLong);
+  setBackgroundTimeout(StaticStrings::roomDisconnectTimeoutLong);
   app().log().info("Timeout 2");
 }
 
 void ControlAvatars::cancelGame() {
   show(cantPlayNowOppo, false);
   show(matchPlayersCanvas, false);
-  setBackgroundTimeout(StaticStrings::photonDisconnectTimeoutLong);
+  setBackgroundTimeout(StaticStrings::roomDisconnectTimeoutLong);
   app().log().info("Timeout 1");
 }
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/game_manager.h"
-#include "online/game_configration_controller.h"
+#include "online/game_configuration_controller.h"
 #include "online/private_room_code.h"
 #include "online/room_properties.h"
 #include "platform/engine/app.h"
@@ -66,7 +66,7 @@ void EnterPrivateCodeDialogController::JoinByRoomID() {
       }
       const bool joining = listing.stake && gm.myPlayerData.GetCoins() >= gm.payoutCoins && r->joinRoom(code);
       if (GameConfiguration)
-        if (auto* config = GameConfiguration->GetComponent<GameConfigrationController>()) config->startGame();
+        if (auto* config = GameConfiguration->GetComponent<GameConfigurationController>()) config->startGame();
       // The matchmaking screen takes over; the dialog is done.
       if (joining) closeDialog();
       break;

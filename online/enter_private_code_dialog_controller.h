@@ -5,7 +5,7 @@
 // shows the not-enough-coins dialog for a stake that is not covered (a room without a usable stake counts
 // as not covered). A code that names no room shows failedDialog.
 //
-// Scene data: the entry, its hint, the button, the object holding GameConfigrationController, the
+// Scene data: the entry, its hint, the button, the object holding GameConfigurationController, the
 // failure dialog.
 #pragma once
 

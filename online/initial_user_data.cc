@@ -8,7 +8,7 @@ namespace td {
 
 std::map<std::string, std::string> InitialUserData(bool social, int64_t nowTicks) {
   using D = MyPlayerData;
-  const int coins = social ? StaticStrings::initCoinsCountFacebook : StaticStrings::initCoinsCountGuest;
+  const int coins = social ? StaticStrings::initCoinsCountSocial : StaticStrings::initCoinsCountGuest;
   return {
       {D::TitleFirstLoginKey, "1"},
       {D::TotalEarningsKey, "0"},

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "server/backend_types.h"
+#include "contract/backend_types.h"
 
 namespace td::online {
 

@@ -12,7 +12,7 @@
 #include "online/control_avatars.h"
 #include "online/match_key.h"
 #include "online/opponent_record.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "online/private_room_code.h"
 #include "online/room_properties.h"
 #include "online/set_my_data.h"
@@ -66,7 +66,7 @@ RoomMatchmaker* RoomMatchmaker::current() {
   if (!app) return nullptr;
   if (auto* active = app->get<ActiveMatchmaker>(); active && active->value) return active->value;
   // The session manager makes its matchmaker on first use.
-  if (PlayFabManager* session = app->instance<GameManager>().playfabManager.get()) return &session->matchmaking();
+  if (SessionManager* session = app->instance<GameManager>().sessionManager.get()) return &session->matchmaking();
   return nullptr;
 }
 

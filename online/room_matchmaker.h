@@ -2,7 +2,7 @@
 // creating a private room under an eight-digit code, filling the three opponent slots from the players'
 // records, waiting for humans, filling empty seats with bots, and starting the match on every device.
 //
-// PlayFabManager owns one and forwards its room-service events and its matchmaking operations to it, so
+// SessionManager owns one and forwards its room-service events and its matchmaking operations to it, so
 // the session's sign-in code and this code stay apart; the matchmaker's timers and routines run on the
 // owning component (the bot start timer is "StartGameWithBots" on the session manager). The screens reach
 // the current App's matchmaker with RoomMatchmaker::current().
@@ -33,7 +33,7 @@
 #include "platform/engine/picture.h"
 #include "platform/engine/routine.h"
 #include "platform/services/room_service.h"
-#include "server/backend_types.h"
+#include "contract/backend_types.h"
 
 namespace td {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/game_enums.h"
-#include "server/room_types.h"
+#include "contract/room_types.h"
 
 namespace td::online {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "match/sim/auto_player.h"
+#include "match/auto_player.h"
 #include "platform/engine/engine.h"
 #include "platform/script/autoplay_hook.h"
 

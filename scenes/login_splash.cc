@@ -1,13 +1,13 @@
 #include "scenes/login_splash.h"
 
-#include "menu/facebook_manager.h"
+#include "menu/sign_in_front.h"
 #include "menu/start_script_controller.h"
 
 #include <string>
 
 #include "core/static_game_variables_controller.h"
 #include "online/connection_lost_controller.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "online/reconnect_window_controller.h"
 #include "platform/engine/app.h"
 #include "platform/engine/picture.h"
@@ -179,15 +179,15 @@ void buildLoginSplash(App& app) {
   buildReconnectingWindow(app);
 
   // --- the session manager, bound to this screen's objects
-  SceneObject* managerObject = surviving(app, PlayFabManager::kObjectName);
-  if (!managerObject) managerObject = &scenes.CreateRoot(PlayFabManager::kObjectName);
-  PlayFabManager* manager = managerObject->GetComponent<PlayFabManager>();
-  if (!manager) manager = &managerObject->AddComponent<PlayFabManager>();
+  SceneObject* managerObject = surviving(app, SessionManager::kObjectName);
+  if (!managerObject) managerObject = &scenes.CreateRoot(SessionManager::kObjectName);
+  SessionManager* manager = managerObject->GetComponent<SessionManager>();
+  if (!manager) manager = &managerObject->AddComponent<SessionManager>();
   manager->loginEmail = &loginEmail;
   manager->loginPassword = &loginPassword;
   manager->loginInvalidEmailorPassword = &loginInvalid;
   manager->loginCanvas = &login;
-  manager->regiterEmail = &regEmail;
+  manager->registerEmail = &regEmail;
   manager->registerPassword = &regPassword;
   manager->registerNickname = &regNickname;
   manager->registerInvalidInput = &regInvalid;
@@ -200,7 +200,7 @@ void buildLoginSplash(App& app) {
   manager->playerName = &playerName;
   manager->playerAvatar = &playerAvatar;
 
-  Ref<PlayFabManager> session(manager);
+  Ref<SessionManager> session(manager);
   loginButton.onClick.AddListener([session] {
     if (session) session->LoginWithEmailAccount();
   });
@@ -212,11 +212,11 @@ void buildLoginSplash(App& app) {
   });
 
   // --- the sign-in front, made once and kept; a later start screen binds it to its own objects
-  SceneObject* frontObject = surviving(app, FacebookManager::kObjectName);
-  if (!frontObject) frontObject = &scenes.CreateRoot(FacebookManager::kObjectName);
-  FacebookManager* front = frontObject->GetComponent<FacebookManager>();
-  if (!front) front = &frontObject->AddComponent<FacebookManager>();
-  front->facebookLoginButton = &fbButton.gameObject();
+  SceneObject* frontObject = surviving(app, SignInFront::kObjectName);
+  if (!frontObject) frontObject = &scenes.CreateRoot(SignInFront::kObjectName);
+  SignInFront* front = frontObject->GetComponent<SignInFront>();
+  if (!front) front = &frontObject->AddComponent<SignInFront>();
+  front->socialLoginButton = &fbButton.gameObject();
   front->guestLoginButton = &guestButton.gameObject();
   front->splashCanvas = &splash;
   front->loginCanvas = &signIn;
@@ -226,26 +226,26 @@ void buildLoginSplash(App& app) {
   front->loginEmail = &loginEmail;
   front->loginPassword = &loginPassword;
   front->loginInvalidEmailorPassword = &loginInvalid;
-  front->regiterEmail = &regEmail;
+  front->registerEmail = &regEmail;
   front->registerPassword = &regPassword;
   front->registerNickname = &regNickname;
   front->registerInvalidInput = &regInvalid;
   front->resetPasswordEmail = &resetEmail;
   front->resetPasswordInformationText = &resetInfo;
-  Ref<FacebookManager> f(front);
-  auto bind = [f](Button& b, void (FacebookManager::*action)()) {
+  Ref<SignInFront> f(front);
+  auto bind = [f](Button& b, void (SignInFront::*action)()) {
     b.onClick.AddListener([f, action] {
       if (f) (f.get()->*action)();
     });
   };
-  bind(fbButton, &FacebookManager::FBLoginWithoutLink);
-  bind(guestButton, &FacebookManager::GuestLogin);
-  bind(emailButton, &FacebookManager::IDLoginButtonPressed);
-  bind(toRegister, &FacebookManager::showRegisterDialog);
-  bind(toReset, &FacebookManager::showForgetPasswordDialog);
-  bind(closeLogin, &FacebookManager::CloseLoginDialog);
-  bind(closeRegister, &FacebookManager::CloseRegisterDialog);
-  bind(closeReset, &FacebookManager::CloseForgetPasswordDialog);
+  bind(fbButton, &SignInFront::FBLoginWithoutLink);
+  bind(guestButton, &SignInFront::GuestLogin);
+  bind(emailButton, &SignInFront::IDLoginButtonPressed);
+  bind(toRegister, &SignInFront::showRegisterDialog);
+  bind(toReset, &SignInFront::showForgetPasswordDialog);
+  bind(closeLogin, &SignInFront::CloseLoginDialog);
+  bind(closeRegister, &SignInFront::CloseRegisterDialog);
+  bind(closeReset, &SignInFront::CloseForgetPasswordDialog);
 
   // --- the first decision: sign in again, or show the choices
   auto& start = scenes.CreateRoot("StartScript").AddComponent<StartScriptController>();

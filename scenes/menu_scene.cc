@@ -9,8 +9,8 @@
 #include "menu/window_transition_controller.h"
 #include "online/control_avatars.h"
 #include "online/enter_private_code_dialog_controller.h"
-#include "online/game_configration_controller.h"
-#include "online/selected_tablu_button_clicked.h"
+#include "online/game_configuration_controller.h"
+#include "online/selected_table_button_clicked.h"
 #include "online/set_my_data.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/app.h"
@@ -173,7 +173,7 @@ SceneObject& buildTableList(App& app, InitMenuScript& menu) {
       const float x = seats == 2 ? -170.0f : 170.0f;
       Button& b = button(canvas, fmt::format("Table{}_{}", seats, stake), fmt::format("Stake {}", stake),
                          {x, 220.0f - 150.0f * row}, nullptr, {300, 120}, seats == 2 ? "button_green" : "button_blue");
-      auto& table = b.gameObject().AddComponent<SelectedTabluButtonClicked>();
+      auto& table = b.gameObject().AddComponent<SelectedTableButtonClicked>();
       table.tableNumber = seats;
       table.fee = stake;
     }
@@ -189,7 +189,7 @@ SceneObject& buildConfiguration(App& app) {
   SceneObject* panel = nullptr;
   SceneObject& root = window(app, "GameConfiguration", {640, 960}, &panel);
   root.AddComponent<WindowTransitionController>();
-  auto& config = root.AddComponent<GameConfigrationController>();
+  auto& config = root.AddComponent<GameConfigurationController>();
   config.TitleText = &label(*panel, "TitleText", "Two Players", {0, 400}, 48);
   config.TitleText->bold = true;
   SceneObject& modes = child(*panel, "ModeToggles", {0, 250}, {640, 90});
@@ -347,7 +347,7 @@ void buildMenuScene(App& app) {
   SceneObject& configuration = buildConfiguration(app);
   SceneObject& codeDialog = buildCodeDialog(app, configuration);
   // The configuration screen's join button opens the code dialog.
-  if (auto* config = configuration.GetComponent<GameConfigrationController>())
+  if (auto* config = configuration.GetComponent<GameConfigurationController>())
     if (config->privateRoomJoin)
       if (auto* b = config->privateRoomJoin->GetComponent<Button>())
         b->onClick.AddListener([s = &script] { s->showEnterCodeDialog(); });

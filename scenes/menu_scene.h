@@ -7,7 +7,7 @@
 //                            FourPlayersButton, PrivateRoomButton, PlayOfflineButton, JoinByCodeButton
 //   GameTitle
 //   TablesCanvas             Title, ModeToggles/{Classic,Master,Quick}, Table2_<stake>, Table4_<stake>
-//                            (SelectedTabluButtonClicked), BackButton                         (hidden)
+//                            (SelectedTableButtonClicked), BackButton                         (hidden)
 //   GameConfiguration        Panel/{TitleText, ModeToggles/{Classic,Master,Quick}, MinusButton, BidText,
 //                            PlusButton, PlayButton, PrivateRoomJoin, CloseButton}            (hidden)
 //   EnterPrivateCodeDialog   Panel/{Title, CodeField, ConfirmationText, JoinButton, CloseButton},

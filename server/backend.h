@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "server/access_token_verifier.h"
-#include "server/backend_types.h"
+#include "contract/backend_types.h"
 #include "server/credential_registry.h"
 #include "server/leaderboards.h"
 #include "server/login_throttle.h"
 #include "server/password_hasher.h"
 #include "server/service_clock.h"
-#include "server/service_result.h"
+#include "contract/service_result.h"
 #include "server/store.h"
 
 namespace td {

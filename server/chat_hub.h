@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "server/access_token_verifier.h"
-#include "server/chat_hub_listener.h"
-#include "server/room_types.h"
-#include "server/service_result.h"
+#include "contract/chat_hub_listener.h"
+#include "contract/room_types.h"
+#include "contract/service_result.h"
 
 namespace td {
 

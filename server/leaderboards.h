@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "server/rank_index.h"
-#include "server/service_result.h"
+#include "contract/service_result.h"
 #include "server/store.h"
 
 namespace td {

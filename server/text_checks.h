@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "server/service_result.h"
+#include "contract/service_result.h"
 
 namespace td {
 

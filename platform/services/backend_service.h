@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/services/service_callbacks.h"
-#include "server/backend_types.h"
+#include "contract/backend_types.h"
 
 namespace td {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "server/chat_types.h"
-#include "server/room_types.h"
+#include "contract/chat_types.h"
+#include "contract/room_types.h"
 
 namespace td {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "server/room_types.h"
+#include "contract/room_types.h"
 
 namespace td {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "server/service_result.h"
+#include "contract/service_result.h"
 
 namespace td {
 

@@ -64,19 +64,19 @@ TEST(GameManagerTest, FirstUseYieldsTheInitialValues) {
   EXPECT_FALSE(gm.myPlayerData.loaded());
   EXPECT_EQ(gm.myPlayerData.GetPlayedGamesCount(), -1);
   EXPECT_EQ(gm.myPlayerData.GetCoins(), 0);
-  EXPECT_EQ(gm.nameMy + gm.avatarMyUrl + gm.facebookIDMy, "");
-  EXPECT_FALSE(gm.avatarMy || gm.facebookAvatar);
+  EXPECT_EQ(gm.nameMy + gm.avatarMyUrl + gm.socialIdMy, "");
+  EXPECT_FALSE(gm.avatarMy || gm.socialAvatar);
   EXPECT_FALSE(gm.logged || gm.LinkFbAccount);
   EXPECT_TRUE(gm.friendsIDForStatus.empty());
   EXPECT_TRUE(gm.friendsStatuses.empty());
 
   // Nothing registered.
-  EXPECT_FALSE(gm.playfabManager || gm.facebookManager || gm.facebookFriendsMenu || gm.initMenuScript ||
+  EXPECT_FALSE(gm.sessionManager || gm.signInFront || gm.friendsMenu || gm.initMenuScript ||
                gm.controlAvatars || gm.adsController || gm.interstitialAds || gm.adsScript || gm.connectionLost);
   EXPECT_EQ(gm.chatClient, nullptr);
   for (const Ref<SceneObject>* r :
        {&gm.matchPlayerObject, &gm.backButtonMatchPlayers, &gm.myAvatarGameObject, &gm.myNameGameObject,
-        &gm.FacebookInviteFriendsButton, &gm.FacebookLinkButton, &gm.dialog, &gm.invitationDialog, &gm.friendButtonMenu,
+        &gm.SocialInviteFriendsButton, &gm.SocialLinkButton, &gm.dialog, &gm.invitationDialog, &gm.friendButtonMenu,
         &gm.smallMenu, &gm.reconnectingWindow})
     EXPECT_FALSE(*r);
 }

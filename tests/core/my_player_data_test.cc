@@ -109,7 +109,7 @@ TEST_F(MyPlayerDataTest, TheLocalRecordFillsTheProfile) {
   auto& statics = container.AddComponent<StaticGameVariablesController>();
   statics.avatars = {namedPicture("avatar_0"), namedPicture("avatar_1"), namedPicture("avatar_2")};
   GameManager& gm = GameManager::Instance();
-  gm.facebookAvatar = namedPicture("social");
+  gm.socialAvatar = namedPicture("social");
 
   struct Case {
     std::optional<std::string> avatarIndex;  // nullopt: key missing

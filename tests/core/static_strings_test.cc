@@ -44,7 +44,7 @@ TEST(StaticStringsTest, TablesAndTextsHoldTheirFixedValues) {
   EXPECT_EQ(StaticStrings::chatMessages[10], "Remove Blockade");
   EXPECT_EQ(StaticStrings::chatMessages.back(), "Nice move");
   // The product title stands in each shared text, twice in the screenshot text.
-  EXPECT_EQ(occurrences(StaticStrings::facebookShareLinkTitle, "Tumbledash"), 1u);
+  EXPECT_EQ(occurrences(StaticStrings::socialShareLinkTitle, "Tumbledash"), 1u);
   EXPECT_EQ(occurrences(StaticStrings::SharePrivateLinkMessage, "Tumbledash"), 1u);
   EXPECT_EQ(occurrences(StaticStrings::SharePrivateLinkMessage2, "Tumbledash"), 1u);
   EXPECT_EQ(occurrences(StaticStrings::ShareScreenShotText, "Tumbledash"), 2u);
@@ -59,11 +59,11 @@ const GameSettings::EnvReader kNoEnv = [](const char*) -> const char* { return n
 
 TEST(GameSettingsTest, DefaultsHaveTheFormOfRealIdentifiers) {
   const GameSettings s = GameSettings::load({}, nullptr, kNoEnv);
-  EXPECT_TRUE(std::regex_match(s.PlayFabTitleID, std::regex("[0-9A-F]{5}")));
+  EXPECT_TRUE(std::regex_match(s.BackendTitleId, std::regex("[0-9A-F]{5}")));
   const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-  EXPECT_TRUE(std::regex_match(s.PhotonAppID, guid));
-  EXPECT_EQ(s.PhotonChatID, s.PhotonAppID);
-  EXPECT_TRUE(std::regex_match(s.adMobAndroidID, std::regex(R"(ca-app-pub-\d{16}/\d{10})")));
+  EXPECT_TRUE(std::regex_match(s.RoomServiceAppId, guid));
+  EXPECT_EQ(s.ChatServiceAppId, s.RoomServiceAppId);
+  EXPECT_TRUE(std::regex_match(s.adUnitId, std::regex(R"(ca-app-pub-\d{16}/\d{10})")));
   EXPECT_EQ(s.addCoinsHackString, "Trick:PutMoney");
 }
 
@@ -79,10 +79,10 @@ TEST_F(GameSettingsFileTest, FileThenEnvironmentOverrideTheDefaults) {
   writeFile(R"({"PlayFabTitleID": "A1B2C", "PhotonAppID": "0f0e0d0c-0b0a-0908-0706-050403020100",
                 "addCoinsHackString": "Secret:Coins", "unknownKey": "x"})");
   GameSettings s = GameSettings::load(dir.path(), &log, kNoEnv);
-  EXPECT_EQ(s.PlayFabTitleID, "A1B2C");
-  EXPECT_EQ(s.PhotonAppID, "0f0e0d0c-0b0a-0908-0706-050403020100");
-  EXPECT_EQ(s.PhotonChatID, s.PhotonAppID);  // follows the room application unless set
-  EXPECT_EQ(s.adMobAndroidID, GameSettings::kPlaceholderAdUnitId);
+  EXPECT_EQ(s.BackendTitleId, "A1B2C");
+  EXPECT_EQ(s.RoomServiceAppId, "0f0e0d0c-0b0a-0908-0706-050403020100");
+  EXPECT_EQ(s.ChatServiceAppId, s.RoomServiceAppId);  // follows the room application unless set
+  EXPECT_EQ(s.adUnitId, GameSettings::kPlaceholderAdUnitId);
   EXPECT_EQ(s.addCoinsHackString, "Secret:Coins");
   const std::string file = (dir.path() / GameSettings::kFileName).string();
   EXPECT_TRUE(lines.contains("Settings file " + file + ": unknown field \"unknownKey\" ignored"));
@@ -95,10 +95,10 @@ TEST_F(GameSettingsFileTest, FileThenEnvironmentOverrideTheDefaults) {
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   });
-  EXPECT_EQ(s.PlayFabTitleID, "FFFFF");
-  EXPECT_EQ(s.PhotonAppID, "0f0e0d0c-0b0a-0908-0706-050403020100");
-  EXPECT_EQ(s.PhotonChatID, "11111111-2222-3333-4444-555555555555");
-  EXPECT_EQ(s.adMobAndroidID, GameSettings::kPlaceholderAdUnitId);
+  EXPECT_EQ(s.BackendTitleId, "FFFFF");
+  EXPECT_EQ(s.RoomServiceAppId, "0f0e0d0c-0b0a-0908-0706-050403020100");
+  EXPECT_EQ(s.ChatServiceAppId, "11111111-2222-3333-4444-555555555555");
+  EXPECT_EQ(s.adUnitId, GameSettings::kPlaceholderAdUnitId);
 }
 
 TEST_F(GameSettingsFileTest, BadFilesAndFieldsAreLoggedAndDefaultsUsed) {
@@ -108,7 +108,7 @@ TEST_F(GameSettingsFileTest, BadFilesAndFieldsAreLoggedAndDefaultsUsed) {
     writeFile(text);
     lines.clear();
     const GameSettings s = GameSettings::load(dir.path(), &log, kNoEnv);
-    EXPECT_EQ(s.PlayFabTitleID, defaults.PlayFabTitleID);
+    EXPECT_EQ(s.BackendTitleId, defaults.BackendTitleId);
     ASSERT_EQ(lines.lines().size(), 1u);
     EXPECT_EQ(lines.lines()[0].level, LogLevel::Error);
   }
@@ -116,9 +116,9 @@ TEST_F(GameSettingsFileTest, BadFilesAndFieldsAreLoggedAndDefaultsUsed) {
   writeFile(R"({"PlayFabTitleID": 12345, "PhotonAppID": null, "adMobAndroidID": "ca-app-pub-1/2"})");
   lines.clear();
   const GameSettings s = GameSettings::load(dir.path(), &log, kNoEnv);
-  EXPECT_EQ(s.PlayFabTitleID, defaults.PlayFabTitleID);
-  EXPECT_EQ(s.PhotonAppID, defaults.PhotonAppID);
-  EXPECT_EQ(s.adMobAndroidID, "ca-app-pub-1/2");
+  EXPECT_EQ(s.BackendTitleId, defaults.BackendTitleId);
+  EXPECT_EQ(s.RoomServiceAppId, defaults.RoomServiceAppId);
+  EXPECT_EQ(s.adUnitId, "ca-app-pub-1/2");
   EXPECT_TRUE(lines.contains("Settings file " + (dir.path() / GameSettings::kFileName).string() +
                              ": PlayFabTitleID is not a text; default kept"));
 }
@@ -131,22 +131,22 @@ TEST(StaticStringsSettingsTest, IdentifiersComeFromTheDevicesDataFolder) {
   App b{App::Options{.dataDir = dirB.path()}};
   {
     App::Scope scope(a);
-    EXPECT_EQ(StaticStrings::PlayFabTitleID(), "AAAAA");
+    EXPECT_EQ(StaticStrings::BackendTitleId(), "AAAAA");
     EXPECT_EQ(StaticStrings::addCoinsHackString(), "a");
   }
   {
     App::Scope scope(b);
-    EXPECT_EQ(StaticStrings::PlayFabTitleID(), "BBBBB");
-    EXPECT_EQ(StaticStrings::PhotonChatID(), StaticStrings::PhotonAppID());
+    EXPECT_EQ(StaticStrings::BackendTitleId(), "BBBBB");
+    EXPECT_EQ(StaticStrings::ChatServiceAppId(), StaticStrings::RoomServiceAppId());
   }
   // Settings provided before first use win over the file.
   App c{App::Options{.dataDir = dirA.path()}};
   GameSettings given;
-  given.adMobAndroidID = "ca-app-pub-1234567890123456/1234567890";
+  given.adUnitId = "ca-app-pub-1234567890123456/1234567890";
   c.provide(std::make_shared<GameSettings>(given));
   App::Scope scope(c);
-  EXPECT_EQ(StaticStrings::adMobAndroidID(), "ca-app-pub-1234567890123456/1234567890");
-  EXPECT_EQ(StaticStrings::PlayFabTitleID(), GameSettings::kPlaceholderTitleId);
+  EXPECT_EQ(StaticStrings::adUnitId(), "ca-app-pub-1234567890123456/1234567890");
+  EXPECT_EQ(StaticStrings::BackendTitleId(), GameSettings::kPlaceholderTitleId);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // without network delay.
 #include <gtest/gtest.h>
 
-#include "match/sim/match_sim.h"
-#include "match/sim/sim_run.h"
+#include "sim/match_sim.h"
+#include "sim/sim_run.h"
 
 namespace td::sim {
 namespace {

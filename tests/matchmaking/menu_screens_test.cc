@@ -8,7 +8,7 @@
 #include "core/static_strings.h"
 #include "menu/init_menu_script.h"
 #include "online/control_avatars.h"
-#include "online/game_configration_controller.h"
+#include "online/game_configuration_controller.h"
 #include "platform/engine/app.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/widgets.h"
@@ -78,14 +78,14 @@ TEST_F(MenuScreens, StakesStepThroughTheTableWithMinusAndPlus) {
   }
   // At the last stake the plus button does nothing more.
   EXPECT_FALSE(tap(plus));
-  get<GameConfigrationController>("GameConfiguration").IncreaseBid();
+  get<GameConfigurationController>("GameConfiguration").IncreaseBid();
   EXPECT_EQ(bidText(), "5M");
   EXPECT_EQ(gm().payoutCoins, 5000000);
   // And back down to the first, where minus stops.
   for (int i = 7; i > 0; --i) EXPECT_TRUE(tap(minus));
   EXPECT_EQ(bidText(), "500");
   EXPECT_FALSE(tap(minus));
-  get<GameConfigrationController>("GameConfiguration").DecreaseBid();
+  get<GameConfigurationController>("GameConfiguration").DecreaseBid();
   EXPECT_EQ(gm().payoutCoins, 500);
 }
 

@@ -3,7 +3,7 @@
 // agreeing turn by turn.
 #include <gtest/gtest.h>
 
-#include "online/sim_matchmaking.h"
+#include "sim/sim_matchmaking.h"
 
 namespace td::sim {
 namespace {

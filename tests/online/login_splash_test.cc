@@ -51,13 +51,13 @@ TEST_F(LoginSplashTest, TheScreenHoldsTheObjectsTheSessionUses) {
   // Once started, the surviving parts registered themselves and the session manager has its partners.
   tick();
   GameManager& gm = d.gm();
-  EXPECT_EQ(gm.playfabManager.get(), &d.manager());
+  EXPECT_EQ(gm.sessionManager.get(), &d.manager());
   ASSERT_TRUE(gm.connectionLost);
   EXPECT_EQ(gm.reconnectingWindow.get(), d.app.scenes().FindByPath("ReconnectingWindow/Window"));
   App::Scope scope(d.app);
   EXPECT_EQ(d.manager().avatarSprites.size(), StaticGameVariablesController::Find()->avatars.size());
   EXPECT_FALSE(d.manager().avatarSprites.empty());
-  for (const char* name : {PlayFabManager::kObjectName, ConnectionLostController::kObjectName,
+  for (const char* name : {SessionManager::kObjectName, ConnectionLostController::kObjectName,
                            ReconnectWindowController::kObjectName, StaticGameVariablesController::kObjectName})
     EXPECT_TRUE(d.app.scenes().FindIncludingInactive(name)->persistent()) << name;
 }

@@ -16,7 +16,7 @@
 #include "core/static_strings.h"
 #include "online/initial_user_data.h"
 #include "online/player_data_writer.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/backend_service.h"
 
@@ -71,7 +71,7 @@ class PlayerRecordTest : public ::testing::Test {
     auto& statics = app.scenes().CreateRoot(StaticGameVariablesController::kObjectName)
                         .AddComponent<StaticGameVariablesController>();
     statics.avatars = {namedPicture("avatar_0"), namedPicture("avatar_1")};
-    manager = &app.scenes().CreateRoot(PlayFabManager::kObjectName).AddComponent<PlayFabManager>();
+    manager = &app.scenes().CreateRoot(SessionManager::kObjectName).AddComponent<SessionManager>();
     app.tick(1.0 / 60);
     log.clear();
   }
@@ -83,7 +83,7 @@ class PlayerRecordTest : public ::testing::Test {
   MemoryLogSink log{app.log()};
   std::shared_ptr<RecordingBackend> backend = std::make_shared<RecordingBackend>(app);
   GameManager& gm = GameManager::Instance();
-  PlayFabManager* manager = nullptr;
+  SessionManager* manager = nullptr;
 };
 
 TEST_F(PlayerRecordTest, AddedCoinsAreWrittenThenMirroredIntoTheStatistic) {
@@ -230,7 +230,7 @@ TEST_F(PlayerRecordTest, LoadingTheRecordFillsTheProfile) {
   // Indexes the table does not have fall back to avatar 0; "fb" is the social picture.
   const Case cases[] = {{"1", "avatar_1"}, {"7", "avatar_0"}, {"-1", "avatar_0"}, {"x", "avatar_0"},
                         {"fb", "social"}};
-  gm.facebookAvatar = namedPicture("social");
+  gm.socialAvatar = namedPicture("social");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.avatarIndex);
     log.clear();

@@ -32,7 +32,7 @@ TEST_F(SecretsTest, NoTokenOrPasswordInTheLogPrefsOrFiles) {
 
   Device& social = addDevice("social", socialDir.path());
   social.social->token = SocialAccessToken{"fb-900", socialToken, {"public_profile"}};
-  social.act([&] { social.manager().LoginWithFacebook(); });
+  social.act([&] { social.manager().LoginWithSocialNetwork(); });
 
   ASSERT_TRUE(runUntil([&] { return email.scene() == "MenuScene" && social.scene() == "MenuScene"; }));
   const std::string emailToken = email.manager().authToken;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/game_manager.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/in_process_services.h"
 #include "platform/services/social_sdk.h"
@@ -72,10 +72,10 @@ struct Device {
       auto& name = a.scenes().CreateRoot("MyName");
       name.AddComponent<Text>();
       gm.myNameGameObject = &name;
-      gm.FacebookLinkButton = &a.scenes().CreateRoot("FacebookLinkButton");
-      auto& invite = a.scenes().CreateRoot("FacebookInviteFriendsButton");
+      gm.SocialLinkButton = &a.scenes().CreateRoot("SocialLinkButton");
+      auto& invite = a.scenes().CreateRoot("SocialInviteFriendsButton");
       invite.SetActive(false);
-      gm.FacebookInviteFriendsButton = &invite;
+      gm.SocialInviteFriendsButton = &invite;
     });
     registerLoginSplashScene();
     app.scenes().LoadScene("LoginSplash");
@@ -90,10 +90,10 @@ struct Device {
     App::Scope scope(app);
     return GameManager::Instance();
   }
-  PlayFabManager& manager() {
-    SceneObject* object = app.scenes().FindIncludingInactive(PlayFabManager::kObjectName);
+  SessionManager& manager() {
+    SceneObject* object = app.scenes().FindIncludingInactive(SessionManager::kObjectName);
     EXPECT_NE(object, nullptr);
-    return *object->GetComponent<PlayFabManager>();
+    return *object->GetComponent<SessionManager>();
   }
   // Runs `fn` with this device's App current, as a button handler would run.
   void act(const std::function<void()>& fn) {

@@ -54,7 +54,7 @@ TEST_F(SessionFlowTest, TheMenuOpensOnlyOnceTheRecordIsLoadedAndTheLobbyJoined) 
     ASSERT_GT(menuAt, 0);
     const double ready = std::max(recordAt, lobbyAt);
     EXPECT_GE(menuAt, ready);
-    EXPECT_LE(menuAt, ready + PlayFabManager::kMenuPollSeconds + 2 * kFrame);
+    EXPECT_LE(menuAt, ready + SessionManager::kMenuPollSeconds + 2 * kFrame);
     if (c.room.latency > 0) EXPECT_GT(lobbyAt, recordAt + 1);
     else EXPECT_GT(recordAt, lobbyAt);
     removeDevice(d);
@@ -75,7 +75,7 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     Device& d = addDevice(c.moment);
     d.act([&] { d.manager().Login(); });
     ASSERT_TRUE(runUntil([&] { return c.reached(d); }));
-    PlayFabManager* old = &d.manager();
+    SessionManager* old = &d.manager();
     // The start screen made the sign-in front; it must end with the session.
     Ref<SceneObject> oldFrontRef(d.app.scenes().FindIncludingInactive("FacebookManager"));
     ASSERT_TRUE(oldFrontRef);
@@ -100,7 +100,7 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     EXPECT_EQ(gm.payoutCoins, 2000) << "the stake is not the session's";
     // A new session manager and a new dialog; the surviving windows are not doubled.
     EXPECT_NE(&d.manager(), old);
-    EXPECT_EQ(rootsNamed(d, PlayFabManager::kObjectName), 1);
+    EXPECT_EQ(rootsNamed(d, SessionManager::kObjectName), 1);
     EXPECT_EQ(rootsNamed(d, ConnectionLostController::kObjectName), 1);
     EXPECT_EQ(rootsNamed(d, "ReconnectingWindow"), 1);
     EXPECT_EQ(rootsNamed(d, StaticGameVariablesController::kObjectName), 1);
@@ -109,7 +109,7 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     EXPECT_EQ(rootsNamed(d, "FacebookManager"), 1);
     EXPECT_TRUE(gm.logged);
     tick();
-    EXPECT_EQ(gm.playfabManager.get(), &d.manager());
+    EXPECT_EQ(gm.sessionManager.get(), &d.manager());
     EXPECT_EQ(services->chatHub().connectionCount(), 0u) << "the old session's chat ended with it";
     removeDevice(d);
   }
@@ -119,7 +119,7 @@ TEST_F(SessionFlowTest, DisconnectingFromTheRoomServiceIsTheSameEnd) {
   Device& d = addDevice("phone");
   d.act([&] { d.manager().Login(); });
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-  d.act([&] { d.manager().DisconnecteFromPhoton(); });
+  d.act([&] { d.manager().DisconnectFromRoomService(); });
   ASSERT_TRUE(runUntil([&] { return d.scene() == "LoginSplash"; }));
 }
 
@@ -178,7 +178,7 @@ TEST_F(SessionFlowTest, ARefusedDisplayNameIsRetriedWithGrowingDelays) {
     EXPECT_NEAR(backend->requestTimes[i] - backend->requestTimes[i - 1], expected[i - 1], 2 * kFrame);
   }
   EXPECT_EQ(d.log->count("Title Display name update failed: busy; retry in 4 s"), 1);
-  EXPECT_EQ(account(d.manager().PlayFabId)->displayName, d.manager().PlayFabId);
+  EXPECT_EQ(account(d.manager().myPlayerId)->displayName, d.manager().myPlayerId);
   EXPECT_TRUE(inMenu(d)) << "the session went on meanwhile";
   // Once through, nothing more is sent.
   run(40);
@@ -197,7 +197,7 @@ TEST_F(SessionFlowTest, TheDisplayNameRetryDelayStopsGrowingAtItsBound) {
   ASSERT_GE(backend->requestTimes.size(), 8u);
   ASSERT_LE(backend->requestTimes.size(), 13u);
   const size_t n = backend->requestTimes.size();
-  EXPECT_NEAR(backend->requestTimes[n - 1] - backend->requestTimes[n - 2], PlayFabManager::kDisplayNameMaxRetry,
+  EXPECT_NEAR(backend->requestTimes[n - 1] - backend->requestTimes[n - 2], SessionManager::kDisplayNameMaxRetry,
               2 * kFrame);
 }
 
@@ -216,7 +216,7 @@ class ChatConnectionTest : public SessionTest {
 TEST_F(ChatConnectionTest, FriendsPresenceIsKeptOnePairPerUser) {
   Device& a = signedIn("a");
   Device& b = signedIn("b");
-  const std::string bId = b.manager().PlayFabId;
+  const std::string bId = b.manager().myPlayerId;
   std::vector<std::pair<int, std::string>> heard;
   a.manager().friendStatusUpdated.AddListener([&](int status, const std::string& user) { heard.push_back({status, user}); });
   ASSERT_EQ(a.gm().chatClient, a.manager().chatClient);

@@ -2,7 +2,7 @@
 // opening and closing, and signing in again without a tap from the stored "LoggedType".
 #include <gtest/gtest.h>
 
-#include "menu/facebook_manager.h"
+#include "menu/sign_in_front.h"
 #include "session_fixture.h"
 
 namespace td {
@@ -20,7 +20,7 @@ TEST_F(SignInFrontTest, AFreshInstallationChoosesAndTheGuestButtonSignsIn) {
   ASSERT_TRUE(runUntil([&] { return d.scene() == "MenuScene"; }));
   App::Scope scope(d.app);
   EXPECT_EQ(d.app.prefs().GetString("LoggedType"), "Guest");
-  EXPECT_TRUE(d.gm().facebookManager) << "the front survives into the menu";
+  EXPECT_TRUE(d.gm().signInFront) << "the front survives into the menu";
 }
 
 TEST_F(SignInFrontTest, TheEmailDialogsOpenAndCloseFromTheChoices) {
@@ -56,7 +56,7 @@ TEST_F(SignInFrontTest, AStoredGuestSignInResumesWithoutATap) {
     Device& first = addDevice("first", installation.path());
     first.click("LoginCanvas/GuestLoginButton");
     ASSERT_TRUE(runUntil([&] { return first.scene() == "MenuScene"; }));
-    firstId = first.manager().PlayFabId;
+    firstId = first.manager().myPlayerId;
     removeDevice(first);
   }
   Device& again = addDevice("again", installation.path());
@@ -64,7 +64,7 @@ TEST_F(SignInFrontTest, AStoredGuestSignInResumesWithoutATap) {
   EXPECT_TRUE(again.active("SplashCanvas")) << "a returning player sees the loading screen, not the choices";
   EXPECT_FALSE(again.active("LoginCanvas"));
   ASSERT_TRUE(runUntil([&] { return again.scene() == "MenuScene"; }));
-  EXPECT_EQ(again.manager().PlayFabId, firstId);
+  EXPECT_EQ(again.manager().myPlayerId, firstId);
 }
 
 }  // namespace

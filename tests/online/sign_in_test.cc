@@ -24,7 +24,7 @@ TEST_F(SignInTest, GuestLoginReachesTheMenuWithANewAccount) {
   const std::string identifier = d.app.prefs().GetString("unique_identifier");
   EXPECT_TRUE(std::regex_match(identifier, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
       << identifier;
-  const std::string id = d.manager().PlayFabId;
+  const std::string id = d.manager().myPlayerId;
   ASSERT_FALSE(id.empty());
   auto data = record(id);
   EXPECT_TRUE(std::regex_match(data["PlayerName"], std::regex("Guest[0-8]{6}"))) << data["PlayerName"];
@@ -60,13 +60,13 @@ TEST_F(SignInTest, ASecondGuestLoginReusesTheInstallationsAccount) {
     Device& d = addDevice("phone", installation.path());
     d.act([&] { d.manager().Login(); });
     ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-    first = d.manager().PlayFabId;
+    first = d.manager().myPlayerId;
     removeDevice(d);
   }
   Device& again = addDevice("phone again", installation.path());
   again.act([&] { again.manager().Login(); });
   ASSERT_TRUE(runUntil([&] { return inMenu(again); }));
-  EXPECT_EQ(again.manager().PlayFabId, first);
+  EXPECT_EQ(again.manager().myPlayerId, first);
   EXPECT_TRUE(again.log->contains("(existing account)"));
   EXPECT_FALSE(again.log->contains("(new account)"));
   EXPECT_FALSE(again.log->contains("First login for this title. Set initial data"));
@@ -74,7 +74,7 @@ TEST_F(SignInTest, ASecondGuestLoginReusesTheInstallationsAccount) {
   Device& other = addDevice("other phone");
   other.act([&] { other.manager().Login(); });
   ASSERT_TRUE(runUntil([&] { return inMenu(other); }));
-  EXPECT_NE(other.manager().PlayFabId, first) << "another installation is another guest";
+  EXPECT_NE(other.manager().myPlayerId, first) << "another installation is another guest";
 }
 
 TEST_F(SignInTest, AGuestAccountMadeElsewhereGetsTheInitialValuesOnce) {
@@ -84,7 +84,7 @@ TEST_F(SignInTest, AGuestAccountMadeElsewhereGetsTheInitialValuesOnce) {
   d.app.prefs().SetString("unique_identifier", "1b4e28ba-2fa1-11d2-883f-0016d3cca427");
   d.act([&] { d.manager().Login(); });
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-  EXPECT_EQ(d.manager().PlayFabId, made->playerId);
+  EXPECT_EQ(d.manager().myPlayerId, made->playerId);
   EXPECT_TRUE(d.log->contains("First login for this title. Set initial data"));
   EXPECT_EQ(record(made->playerId)["Coins"], "5000");
   EXPECT_EQ(record(made->playerId)["TitleFirstLogin"], "1");
@@ -112,7 +112,7 @@ TEST_F(SignInTest, RegistrationChecksItsInputThenSignsIn) {
     EXPECT_TRUE(d.active("IdRegisterDialog/InvalidInput"));
     EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput"), "Invalid input specified");
     run(0.2);
-    EXPECT_TRUE(d.manager().PlayFabId.empty());
+    EXPECT_TRUE(d.manager().myPlayerId.empty());
   }
 
   d.type("IdRegisterDialog/EmailField", "ann@example.com");
@@ -121,7 +121,7 @@ TEST_F(SignInTest, RegistrationChecksItsInputThenSignsIn) {
   ASSERT_TRUE(d.click("IdRegisterDialog/RegisterButton"));
   EXPECT_FALSE(d.active("IdRegisterDialog/InvalidInput")) << "hidden while the request runs";
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-  const std::string id = d.manager().PlayFabId;
+  const std::string id = d.manager().myPlayerId;
   auto data = record(id);
   EXPECT_EQ(data["PlayerName"], "Ann");
   EXPECT_EQ(data["LoggedType"], "EmailAccount");
@@ -164,7 +164,7 @@ TEST_F(SignInTest, TypedEmailLoginAndItsFailure) {
   d.click("IdLoginDialog/LoginButton");
   EXPECT_FALSE(d.active("IdLoginDialog/InvalidEmailOrPassword"));
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-  EXPECT_EQ(d.manager().PlayFabId, made->playerId);
+  EXPECT_EQ(d.manager().myPlayerId, made->playerId);
   EXPECT_TRUE(d.log->contains("(existing account)"));
   EXPECT_TRUE(d.log->contains("First login for this title. Set initial data"));
   // The account had no name: the (empty) profile name was written.
@@ -183,7 +183,7 @@ TEST_F(SignInTest, WithAStoredAccountTheTypedFieldsAreIgnored) {
     d.type("IdRegisterDialog/NicknameField", "Dee");
     d.click("IdRegisterDialog/RegisterButton");
     ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-    id = d.manager().PlayFabId;
+    id = d.manager().myPlayerId;
     removeDevice(d);
   }
   Device& d = addDevice("phone restarted", installation.path());
@@ -192,7 +192,7 @@ TEST_F(SignInTest, WithAStoredAccountTheTypedFieldsAreIgnored) {
   d.type("IdLoginDialog/PasswordField", "not-this");
   d.click("IdLoginDialog/LoginButton");
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-  EXPECT_EQ(d.manager().PlayFabId, id);
+  EXPECT_EQ(d.manager().myPlayerId, id);
   EXPECT_EQ(d.gm().nameMy, "Dee");
 }
 
@@ -265,12 +265,12 @@ class SocialSignInTest : public SessionTest {
 
 TEST_F(SocialSignInTest, ANewSocialAccountStartsWithTheSocialProfile) {
   Device& d = socialDevice("fb-100", "social-token-gil");
-  d.act([&] { d.manager().LoginWithFacebook(); });
+  d.act([&] { d.manager().LoginWithSocialNetwork(); });
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-  auto data = record(d.manager().PlayFabId);
+  auto data = record(d.manager().myPlayerId);
   EXPECT_EQ(data["PlayerName"], "Gil Social");
   EXPECT_EQ(data["AvatarIndex"], "fb");
-  EXPECT_EQ(data["Coins"], std::to_string(StaticStrings::initCoinsCountFacebook));
+  EXPECT_EQ(data["Coins"], std::to_string(StaticStrings::initCoinsCountSocial));
   EXPECT_EQ(data["LoggedType"], "Facebook");
   EXPECT_EQ(data["FacebookID"], "fb-100");
   EXPECT_EQ(data["PlayerAvatarUrl"], "https://pictures.example/gil.png");
@@ -284,14 +284,14 @@ TEST_F(SocialSignInTest, AnExistingSocialAccountWithoutANameGetsTheSocialOne) {
   made = services->backend().loginWithSocialToken("", "social-token-hal", true);
   ASSERT_TRUE(made.ok());
   Device& d = socialDevice("fb-200", "social-token-hal");
-  d.act([&] { d.manager().LoginWithFacebook(); });
+  d.act([&] { d.manager().LoginWithSocialNetwork(); });
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
-  EXPECT_EQ(d.manager().PlayFabId, made->playerId);
+  EXPECT_EQ(d.manager().myPlayerId, made->playerId);
   EXPECT_TRUE(d.log->contains("(existing account)"));
   auto data = record(made->playerId);
   EXPECT_EQ(data["PlayerName"], "Gil Social");
   EXPECT_EQ(data["AvatarIndex"], "fb");
-  EXPECT_EQ(data["Coins"], std::to_string(StaticStrings::initCoinsCountFacebook)) << "first login for this title";
+  EXPECT_EQ(data["Coins"], std::to_string(StaticStrings::initCoinsCountSocial)) << "first login for this title";
 }
 
 TEST_F(SocialSignInTest, AnExistingSocialAccountKeepsItsStoredName) {
@@ -302,7 +302,7 @@ TEST_F(SocialSignInTest, AnExistingSocialAccountKeepsItsStoredName) {
       {"TitleFirstLogin", "1"}, {"PlayerName", "Ida Stored"}, {"AvatarIndex", "3"}};
   ASSERT_TRUE(services->backend().updateUserData(made->sessionTicket, stored, UserDataPermission::Public).ok());
   Device& d = socialDevice("fb-300", "social-token-ida");
-  d.act([&] { d.manager().LoginWithFacebook(); });
+  d.act([&] { d.manager().LoginWithSocialNetwork(); });
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
   EXPECT_EQ(d.gm().nameMy, "Ida Stored");
   EXPECT_EQ(record(made->playerId)["AvatarIndex"], "3");
@@ -311,7 +311,7 @@ TEST_F(SocialSignInTest, AnExistingSocialAccountKeepsItsStoredName) {
 TEST_F(SocialSignInTest, ARefusedSocialLoginOpensTheConnectionLostDialog) {
   Device& d = addDevice("phone");
   d.social->token = SocialAccessToken{"fb-400", "forged-token", {}};
-  d.act([&] { d.manager().LoginWithFacebook(); });
+  d.act([&] { d.manager().LoginWithSocialNetwork(); });
   ASSERT_TRUE(runUntil([&] { return d.active("ConnectionLostDialog/Canvas"); }));
   EXPECT_TRUE(d.log->contains("Error logging in player with custom ID: The social network refused the access token\n"));
   EXPECT_EQ(d.scene(), "LoginSplash");
@@ -324,20 +324,20 @@ TEST_F(SocialSignInTest, LinkingAGuestPaysTheBonusAndSwapsTheButtons) {
   ASSERT_TRUE(runUntil([&] { return inMenu(d); }));
   d.social->token = SocialAccessToken{"fb-500", "social-token-jo", {}};
   d.gm().nameMy = "Jo Social";
-  d.gm().facebookAvatar = namedPicture("social_picture");
-  d.act([&] { d.manager().LinkFacebookAccount(); });
-  ASSERT_TRUE(runUntil([&] { return d.active("FacebookInviteFriendsButton"); }));
-  EXPECT_FALSE(d.active("FacebookLinkButton"));
+  d.gm().socialAvatar = namedPicture("social_picture");
+  d.act([&] { d.manager().LinkSocialAccount(); });
+  ASSERT_TRUE(runUntil([&] { return d.active("SocialInviteFriendsButton"); }));
+  EXPECT_FALSE(d.active("SocialLinkButton"));
   EXPECT_EQ(d.text("MyName"), "Jo Social");
   EXPECT_EQ(d.app.scenes().FindByPath("MyAvatar")->GetComponent<Image>()->sprite->name, "social_picture");
-  const std::string id = d.manager().PlayFabId;
+  const std::string id = d.manager().myPlayerId;
   run(0.2);
   auto data = record(id);
-  EXPECT_EQ(data["Coins"], std::to_string(5000 + StaticStrings::CoinsForLinkToFacebook));
+  EXPECT_EQ(data["Coins"], std::to_string(5000 + StaticStrings::CoinsForLinkToSocial));
   EXPECT_EQ(data["LoggedType"], "Facebook");
   EXPECT_EQ(data["AvatarIndex"], "fb");
   EXPECT_EQ(data["FacebookID"], "fb-500");
-  EXPECT_EQ(statistic(id, StaticStrings::leaderboardName), 5000 + StaticStrings::CoinsForLinkToFacebook);
+  EXPECT_EQ(statistic(id, StaticStrings::leaderboardName), 5000 + StaticStrings::CoinsForLinkToSocial);
   // The social account now signs in to the same player.
   EXPECT_EQ(services->backend().loginWithSocialToken("", "social-token-jo", false)->playerId, id);
 }

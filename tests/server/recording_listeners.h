@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "server/chat_hub_listener.h"
-#include "server/room_hub_listener.h"
+#include "contract/chat_hub_listener.h"
+#include "contract/room_hub_listener.h"
 
 namespace td::testing {
 

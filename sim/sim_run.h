@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "match/sim/match_sim.h"
+#include "sim/match_sim.h"
 
 namespace td::sim {
 

@@ -1,4 +1,4 @@
-#include "online/game_configration_controller.h"
+#include "online/game_configuration_controller.h"
 
 #include "core/game_manager.h"
 #include "core/static_strings.h"
@@ -15,7 +15,7 @@ bool coinsCoverStake(int stake) {
   return false;
 }
 
-void GameConfigrationController::OnEnable() {
+void GameConfigurationController::OnEnable() {
   GameManager& gm = GameManager::Instance();
   // 1.
   toggleHandlers_.clear();
@@ -45,7 +45,7 @@ void GameConfigrationController::OnEnable() {
   if (privateRoomJoin) privateRoomJoin->SetActive(gm.type == MyGameType::Private);
 }
 
-void GameConfigrationController::OnDisable() {
+void GameConfigurationController::OnDisable() {
   for (size_t i = 0; i < Toggles.size() && i < toggleHandlers_.size(); ++i)
     if (Toggles[i]) Toggles[i]->onValueChanged.RemoveListener(toggleHandlers_[i]);
   toggleHandlers_.clear();
@@ -56,7 +56,7 @@ void GameConfigrationController::OnDisable() {
     if (Toggles[i]) Toggles[i]->SetIsOnWithoutNotify(i == 0);
 }
 
-void GameConfigrationController::UpdateBid(bool changeStake) {
+void GameConfigurationController::UpdateBid(bool changeStake) {
   const int last = StaticStrings::kBidCount - 1;
   if (currentBidIndex < 0) currentBidIndex = 0;
   if (currentBidIndex > last) currentBidIndex = last;
@@ -66,14 +66,14 @@ void GameConfigrationController::UpdateBid(bool changeStake) {
   if (PlusButton) PlusButton->interactable = currentBidIndex != last;
 }
 
-void GameConfigrationController::IncreaseBid() {
+void GameConfigurationController::IncreaseBid() {
   if (currentBidIndex < StaticStrings::kBidCount - 1) {
     ++currentBidIndex;
     UpdateBid(true);
   }
 }
 
-void GameConfigrationController::DecreaseBid() {
+void GameConfigurationController::DecreaseBid() {
   if (currentBidIndex >= 1) {
     --currentBidIndex;
     UpdateBid(true);
@@ -82,7 +82,7 @@ void GameConfigrationController::DecreaseBid() {
 
 // The mode toggles act as one choice: turning one on turns the others off, and the one that is on cannot
 // be turned off by tapping it again.
-void GameConfigrationController::keepOneToggleOn(size_t changed, bool on) {
+void GameConfigurationController::keepOneToggleOn(size_t changed, bool on) {
   if (on) {
     for (size_t j = 0; j < Toggles.size(); ++j)
       if (j != changed && Toggles[j]) Toggles[j]->SetIsOnWithoutNotify(false);
@@ -93,13 +93,13 @@ void GameConfigrationController::keepOneToggleOn(size_t changed, bool on) {
   if (Toggles[changed]) Toggles[changed]->SetIsOnWithoutNotify(true);
 }
 
-void GameConfigrationController::ChangeGameMode(bool active, MyGameMode mode) {
+void GameConfigurationController::ChangeGameMode(bool active, MyGameMode mode) {
   if (active) GameManager::Instance().mode = mode;
 }
 
-void GameConfigrationController::setCreatedProvateRoom() { GameManager::Instance().JoinedByID = false; }
+void GameConfigurationController::setCreatedProvateRoom() { GameManager::Instance().JoinedByID = false; }
 
-void GameConfigrationController::startGame() {
+void GameConfigurationController::startGame() {
   GameManager& gm = GameManager::Instance();
   // 1.
   if (!coinsCoverStake(gm.payoutCoins)) return;
@@ -120,6 +120,6 @@ void GameConfigrationController::startGame() {
   else app().log().error("No session: the search cannot start");
 }
 
-void GameConfigrationController::HideThisScreen() { gameObject().SetActive(false); }
+void GameConfigurationController::HideThisScreen() { gameObject().SetActive(false); }
 
 }  // namespace td

@@ -1,4 +1,4 @@
-// GameConfigrationController: the screen on which a player picks the rule mode and the stake before a
+// GameConfigurationController: the screen on which a player picks the rule mode and the stake before a
 // match; the table kind (two seats, four seats, private room) was set by the menu button that opened it.
 // Its play button starts the public search, creates a private room, or goes on into a private room
 // entered by its code.
@@ -20,7 +20,7 @@
 
 namespace td {
 
-class GameConfigrationController : public Component {
+class GameConfigurationController : public Component {
  public:
   Ref<Text> TitleText, bidText;
   Ref<Button> MinusButton, PlusButton;

@@ -1,4 +1,4 @@
-// FacebookManager: the sign-in front of the game, made on the start screen and kept for the whole run. It
+// SignInFront: the sign-in front of the game, made on the start screen and kept for the whole run. It
 // signs the player in again without asking from how they last signed in ("LoggedType" in Prefs), offers the
 // sign-in ways (social network, guest, e-mail) and opens and closes the e-mail login, registration and
 // password-reset dialogs; the dialogs' own buttons call the session manager. It also starts the menu's quick
@@ -13,17 +13,17 @@
 
 namespace td {
 
-class PlayFabManager;
+class SessionManager;
 
-class FacebookManager : public Component {
+class SignInFront : public Component {
  public:
   static constexpr const char* kObjectName = "FacebookManager";
 
   // Scene data (the start screen's objects).
-  Ref<SceneObject> facebookLoginButton, guestLoginButton;
+  Ref<SceneObject> socialLoginButton, guestLoginButton;
   Ref<SceneObject> splashCanvas, loginCanvas;
   Ref<SceneObject> idLoginDialog, idRegisterDialog, forgetPasswordDialog;
-  Ref<InputField> loginEmail, loginPassword, regiterEmail, registerPassword, registerNickname, resetPasswordEmail;
+  Ref<InputField> loginEmail, loginPassword, registerEmail, registerPassword, registerNickname, resetPasswordEmail;
   Ref<Text> loginInvalidEmailorPassword, registerInvalidInput, resetPasswordInformationText;
 
   bool LoggedIn = false;  // a stored social sign-in has been resumed
@@ -56,7 +56,7 @@ class FacebookManager : public Component {
   void destroy();
 
  private:
-  PlayFabManager* session() const;
+  SessionManager* session() const;
   void socialSignInRequest();
   void AuthCallback();
   void deferInitSession();
@@ -65,7 +65,7 @@ class FacebookManager : public Component {
   std::string pendingType_;  // "LoggedType" as it was when this front woke
 };
 
-// The quick match, through the current App's FacebookManager when there is one, else straight through the
+// The quick match, through the current App's SignInFront when there is one, else straight through the
 // session's matchmaker (a device whose start screen made no sign-in front).
 void startRandomGame();
 

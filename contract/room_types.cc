@@ -1,4 +1,4 @@
-#include "server/room_types.h"
+#include "contract/room_types.h"
 
 #include <charconv>
 

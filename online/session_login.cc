@@ -1,4 +1,4 @@
-// PlayFabManager: the sign-in paths (guest, e-mail, registration, password reset, social login and
+// SessionManager: the sign-in paths (guest, e-mail, registration, password reset, social login and
 // linking), the first login to this title, the display name and the realtime token.
 #include <uuid/uuid.h>
 
@@ -12,7 +12,7 @@
 #include "core/my_player_data.h"
 #include "core/static_strings.h"
 #include "online/initial_user_data.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "online/registration_check.h"
 #include "platform/engine/app.h"
 #include "platform/engine/credential_store.h"
@@ -69,7 +69,7 @@ std::string fieldText(const Ref<InputField>& field) { return field ? field->text
 
 // ------------------------------------------------------------------------------------- guest
 
-void PlayFabManager::Login() {
+void SessionManager::Login() {
   Prefs& prefs = app().prefs();
   std::string identifier = prefs.GetString(kUniqueIdentifierKey, "");
   if (identifier.empty()) {
@@ -80,9 +80,9 @@ void PlayFabManager::Login() {
   BackendService* b = backend();
   if (!b) return showConnectionLostDialog();
   b->loginWithCustomId(
-      StaticStrings::PlayFabTitleID(), identifier, true, guarded([this](const LoginResult& result) {
-        PlayFabId = result.playerId;
-        app().log().info("PlayFabId: " + PlayFabId);
+      StaticStrings::BackendTitleId(), identifier, true, guarded([this](const LoginResult& result) {
+        myPlayerId = result.playerId;
+        app().log().info("PlayFabId: " + myPlayerId);
         std::map<std::string, std::string> changes;
         if (result.newlyCreated) {
           app().log().info("(new account)");
@@ -91,7 +91,7 @@ void PlayFabManager::Login() {
           for (int i = 0; i < 6; ++i) name += static_cast<char>('0' + app().random().Range(0, 9));
           changes[MyPlayerData::PlayerName] = name;
         } else {
-          CheckIfFirstTitleLogin(PlayFabId, false);
+          CheckIfFirstTitleLogin(myPlayerId, false);
           app().log().info("(existing account)");
         }
         changes[kLoggedTypeKey] = "Guest";
@@ -99,7 +99,7 @@ void PlayFabManager::Login() {
         writeRecord(changes);
         app().prefs().SetString(kLoggedTypeKey, "Guest");
         showLoadingCanvas();
-        GetPhotonToken();
+        GetRoomServiceToken();
       }),
       guarded([this](const ServiceError& error) {
         app().log().error("Error logging in player with custom ID:");
@@ -110,18 +110,18 @@ void PlayFabManager::Login() {
 
 // ------------------------------------------------------------------------------------- e-mail account
 
-void PlayFabManager::rememberEmailAccount(const std::string& email, const std::string& password) {
+void SessionManager::rememberEmailAccount(const std::string& email, const std::string& password) {
   app().prefs().SetString(kEmailAccountKey, email);
   CredentialStore::of(app()).set(kPasswordKey, password);
   app().prefs().SetString(kLoggedTypeKey, "EmailAccount");
 }
 
-void PlayFabManager::forgetEmailAccount() {
+void SessionManager::forgetEmailAccount() {
   app().prefs().DeleteKey(kEmailAccountKey);
   CredentialStore::of(app()).remove(kPasswordKey);
 }
 
-void PlayFabManager::LoginWithEmailAccount() {
+void SessionManager::LoginWithEmailAccount() {
   setShown(loginInvalidEmailorPassword, false);
   bool stored = app().prefs().HasKey(kEmailAccountKey);
   std::optional<std::string> storedPassword = CredentialStore::of(app()).get(kPasswordKey);
@@ -143,21 +143,21 @@ void PlayFabManager::LoginWithEmailAccount() {
   BackendService* b = backend();
   if (!b) return setShown(loginInvalidEmailorPassword, true);
   b->loginWithEmail(
-      StaticStrings::PlayFabTitleID(), email, password,
+      StaticStrings::BackendTitleId(), email, password,
       guarded([this, email, password](const LoginResult& result) {
-        PlayFabId = result.playerId;
-        app().log().info("PlayFabId: " + PlayFabId);
+        myPlayerId = result.playerId;
+        app().log().info("PlayFabId: " + myPlayerId);
         if (loginCanvas) loginCanvas->SetActive(false);
         rememberEmailAccount(email, password);
         if (result.newlyCreated) {
           app().log().info("(new account)");
           setInitNewAccountData(false);
         } else {
-          CheckIfFirstTitleLogin(PlayFabId, false);
+          CheckIfFirstTitleLogin(myPlayerId, false);
           app().log().info("(existing account)");
         }
         backend()->getUserData(
-            PlayFabId,
+            myPlayerId,
             guarded([this](const UserData& data) {
               GameManager& gm = GameManager::Instance();
               auto name = data.find(MyPlayerData::PlayerName);
@@ -166,7 +166,7 @@ void PlayFabManager::LoginWithEmailAccount() {
             }),
             guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
         showLoadingCanvas();
-        GetPhotonToken();
+        GetRoomServiceToken();
       }),
       guarded([this, stored](const ServiceError& error) {
         setShown(loginInvalidEmailorPassword, true);
@@ -177,8 +177,8 @@ void PlayFabManager::LoginWithEmailAccount() {
       }));
 }
 
-void PlayFabManager::RegisterNewAccountWithID() {
-  const std::string email = fieldText(regiterEmail);
+void SessionManager::RegisterNewAccountWithID() {
+  const std::string email = fieldText(registerEmail);
   const std::string password = fieldText(registerPassword);
   const std::string nickname = fieldText(registerNickname);
   setShown(registerInvalidInput, false);
@@ -186,10 +186,10 @@ void PlayFabManager::RegisterNewAccountWithID() {
   BackendService* b = backend();
   if (!b) return showText(registerInvalidInput, "Invalid input specified");
   b->registerUser(
-      StaticStrings::PlayFabTitleID(), email, password,
+      StaticStrings::BackendTitleId(), email, password,
       guarded([this, email, password, nickname](const LoginResult& result) {
-        PlayFabId = result.playerId;
-        app().log().info("PlayFabId: " + PlayFabId);
+        myPlayerId = result.playerId;
+        app().log().info("PlayFabId: " + myPlayerId);
         if (registerCanvas) registerCanvas->SetActive(false);
         rememberEmailAccount(email, password);
         GameManager::Instance().nameMy = nickname;
@@ -197,7 +197,7 @@ void PlayFabManager::RegisterNewAccountWithID() {
         updateDisplayName();
         writeRecord({{kLoggedTypeKey, "EmailAccount"}, {MyPlayerData::PlayerName, nickname}});
         showLoadingCanvas();
-        GetPhotonToken();
+        GetRoomServiceToken();
       }),
       guarded([this](const ServiceError& error) {
         showText(registerInvalidInput, error.message);
@@ -205,12 +205,12 @@ void PlayFabManager::RegisterNewAccountWithID() {
       }));
 }
 
-void PlayFabManager::resetPassword() {
+void SessionManager::resetPassword() {
   setShown(resetPasswordInformationText, false);
   BackendService* b = backend();
   if (!b) return showText(resetPasswordInformationText, "Account with specified email doesn't exist");
   b->sendRecoveryEmail(
-      StaticStrings::PlayFabTitleID(), fieldText(resetPasswordEmail),
+      StaticStrings::BackendTitleId(), fieldText(resetPasswordEmail),
       guarded([this] { showText(resetPasswordInformationText, "Email sent to your address. Check your inbox"); }),
       guarded([this](const ServiceError&) {
         showText(resetPasswordInformationText, "Account with specified email doesn't exist");
@@ -219,7 +219,7 @@ void PlayFabManager::resetPassword() {
 
 // ------------------------------------------------------------------------------------- social network
 
-void PlayFabManager::LoginWithFacebook() {
+void SessionManager::LoginWithSocialNetwork() {
   SocialSdk* social = app().get<SocialSdk>();
   const std::optional<SocialAccessToken> token = social ? social->currentAccessToken() : std::nullopt;
   BackendService* b = backend();
@@ -231,17 +231,17 @@ void PlayFabManager::LoginWithFacebook() {
   }
   const std::string socialUserId = token->userId;
   b->loginWithSocialToken(
-      StaticStrings::PlayFabTitleID(), token->tokenString, true,
+      StaticStrings::BackendTitleId(), token->tokenString, true,
       guarded([this, socialUserId](const LoginResult& result) {
-        PlayFabId = result.playerId;
-        app().log().info("PlayFabId: " + PlayFabId);
+        myPlayerId = result.playerId;
+        app().log().info("PlayFabId: " + myPlayerId);
         GameManager& gm = GameManager::Instance();
         if (result.newlyCreated) {
           app().log().info("(new account)");
           setInitNewAccountData(true);
           writeRecord({{MyPlayerData::AvatarIndexKey, "fb"}});
         } else {
-          CheckIfFirstTitleLogin(PlayFabId, true);
+          CheckIfFirstTitleLogin(myPlayerId, true);
           app().log().info("(existing account)");
         }
         updateDisplayName();
@@ -250,7 +250,7 @@ void PlayFabManager::LoginWithFacebook() {
           changes[MyPlayerData::PlayerName] = gm.nameMy;
         } else {
           backend()->getUserData(
-              PlayFabId,
+              myPlayerId,
               guarded([this](const UserData& data) {
                 GameManager& g = GameManager::Instance();
                 auto name = data.find(MyPlayerData::PlayerName);
@@ -264,7 +264,7 @@ void PlayFabManager::LoginWithFacebook() {
         }
         changes["PlayerAvatarUrl"] = gm.avatarMyUrl;
         writeRecord(changes);
-        GetPhotonToken();
+        GetRoomServiceToken();
       }),
       guarded([this](const ServiceError& error) {
         app().log().error("Error logging in player with custom ID: " + withDetails(error));
@@ -272,7 +272,7 @@ void PlayFabManager::LoginWithFacebook() {
       }));
 }
 
-void PlayFabManager::LinkFacebookAccount() {
+void SessionManager::LinkSocialAccount() {
   SocialSdk* social = app().get<SocialSdk>();
   const std::optional<SocialAccessToken> token = social ? social->currentAccessToken() : std::nullopt;
   BackendService* b = backend();
@@ -287,7 +287,7 @@ void PlayFabManager::LinkFacebookAccount() {
       token->tokenString, true, guarded([this, socialUserId] {
         GameManager& gm = GameManager::Instance();
         if (gm.myAvatarGameObject)
-          if (auto* image = gm.myAvatarGameObject->GetComponent<Image>()) image->sprite = gm.facebookAvatar;
+          if (auto* image = gm.myAvatarGameObject->GetComponent<Image>()) image->sprite = gm.socialAvatar;
         if (gm.myNameGameObject)
           if (auto* text = gm.myNameGameObject->GetComponent<Text>()) text->text = gm.nameMy;
         std::map<std::string, std::string> changes{{kLoggedTypeKey, "Facebook"},
@@ -298,14 +298,14 @@ void PlayFabManager::LinkFacebookAccount() {
         // The bonus is added to the loaded balance; without one the sum is unknown and writing it would
         // replace the stored balance.
         if (gm.myPlayerData.loaded()) {
-          const int64_t coins = int64_t{gm.myPlayerData.GetCoins()} + StaticStrings::CoinsForLinkToFacebook;
+          const int64_t coins = int64_t{gm.myPlayerData.GetCoins()} + StaticStrings::CoinsForLinkToSocial;
           changes[MyPlayerData::CoinsKey] = std::to_string(std::min<int64_t>(coins, INT32_MAX));
         } else {
           app().log().error("Link bonus not paid: the player's record is not loaded");
         }
         writeRecord(changes);
-        if (gm.FacebookLinkButton) gm.FacebookLinkButton->SetActive(false);
-        if (gm.FacebookInviteFriendsButton) gm.FacebookInviteFriendsButton->SetActive(true);
+        if (gm.SocialLinkButton) gm.SocialLinkButton->SetActive(false);
+        if (gm.SocialInviteFriendsButton) gm.SocialInviteFriendsButton->SetActive(true);
       }),
       guarded([this](const ServiceError& error) {
         app().log().error("Error linking facebook account: " + withDetails(error));
@@ -315,7 +315,7 @@ void PlayFabManager::LinkFacebookAccount() {
 
 // ------------------------------------------------------------------------------------- after any login
 
-void PlayFabManager::CheckIfFirstTitleLogin(const std::string& playerId, bool social) {
+void SessionManager::CheckIfFirstTitleLogin(const std::string& playerId, bool social) {
   backend()->getUserData(
       playerId,
       guarded([this, social](const UserData& data) {
@@ -326,16 +326,16 @@ void PlayFabManager::CheckIfFirstTitleLogin(const std::string& playerId, bool so
       guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
 }
 
-void PlayFabManager::updateDisplayName() {
+void SessionManager::updateDisplayName() {
   // A new request replaces a retry that is still waiting.
   CancelInvoke("updateDisplayName");
   displayNameFailures_ = 0;
   sendDisplayName();
 }
 
-void PlayFabManager::sendDisplayName() {
+void SessionManager::sendDisplayName() {
   backend()->updateDisplayName(
-      PlayFabId,
+      myPlayerId,
       guarded([this](const std::string& stored) {
         displayNameFailures_ = 0;
         app().log().info("Title Display name updated successfully " + stored);
@@ -353,22 +353,22 @@ void PlayFabManager::sendDisplayName() {
       }));
 }
 
-void PlayFabManager::GetPhotonToken() {
+void SessionManager::GetRoomServiceToken() {
   backend()->getRoomServiceToken(
-      trimmed(StaticStrings::PhotonAppID()),
-      guarded([this](const std::string& token) { OnPhotonAuthenticationSuccess(token); }),
+      trimmed(StaticStrings::RoomServiceAppId()),
+      guarded([this](const std::string& token) { OnRoomServiceAuthenticationSuccess(token); }),
       guarded([this](const ServiceError& error) { app().log().error("Room service token error: " + error.message); }));
 }
 
-void PlayFabManager::OnPhotonAuthenticationSuccess(const std::string& token) {
+void SessionManager::OnRoomServiceAuthenticationSuccess(const std::string& token) {
   app().log().info("Room service token received");
   if (RoomService* rooms = room()) {
     AuthValues auth;
-    auth.userId = PlayFabId;
-    auth.parameters = {{"username", PlayFabId}, {"Token", token}};
+    auth.userId = myPlayerId;
+    auth.parameters = {{"username", myPlayerId}, {"Token", token}};
     rooms->setAuthValues(auth);
     rooms->connect(kGameVersion);
-    rooms->setPlayerName(PlayFabId);
+    rooms->setPlayerName(myPlayerId);
   }
   authToken = token;
   getPlayerDataRequest();

@@ -1,5 +1,5 @@
-// PlayFabManager: creation, start, per-frame work, room-service progress and the end of the session.
-#include "online/playfab_manager.h"
+// SessionManager: creation, start, per-frame work, room-service progress and the end of the session.
+#include "online/session_manager.h"
 
 #include "core/game_manager.h"
 #include "core/static_game_variables_controller.h"
@@ -12,42 +12,42 @@
 
 namespace td {
 
-BackendService* PlayFabManager::backend() const { return app().get<BackendService>(); }
-RoomService* PlayFabManager::room() const { return app().get<RoomService>(); }
+BackendService* SessionManager::backend() const { return app().get<BackendService>(); }
+RoomService* SessionManager::room() const { return app().get<RoomService>(); }
 
-void PlayFabManager::Awake() {
+void SessionManager::Awake() {
   if (RoomService* rooms = room()) {
     RoomServiceSettings settings;
     settings.cloudHosting = true;
     settings.fixedRegion = "eu";
     settings.transport = "udp";
-    settings.appId = StaticStrings::PhotonAppID();
-    settings.chatAppId = StaticStrings::PhotonChatID();
+    settings.appId = StaticStrings::RoomServiceAppId();
+    settings.chatAppId = StaticStrings::ChatServiceAppId();
     rooms->applySettings(settings);
     rooms->addListener(this);
   } else {
-    app().log().error("PlayFabManager: no room service on this device");
+    app().log().error("SessionManager: no room service on this device");
   }
-  if (BackendService* b = backend()) b->setTitleId(StaticStrings::PlayFabTitleID());
-  else app().log().error("PlayFabManager: no backend service on this device");
+  if (BackendService* b = backend()) b->setTitleId(StaticStrings::BackendTitleId());
+  else app().log().error("SessionManager: no backend service on this device");
   ensurePlayerDataWriter(app());
   app().scenes().DontDestroyOnLoad(gameObject());
 }
 
-void PlayFabManager::Start() {
-  if (RoomService* rooms = room()) rooms->setBackgroundTimeout(StaticStrings::photonDisconnectTimeoutLong);
+void SessionManager::Start() {
+  if (RoomService* rooms = room()) rooms->setBackgroundTimeout(StaticStrings::roomDisconnectTimeoutLong);
   GameManager& gm = GameManager::Instance();
-  gm.playfabManager = this;
+  gm.sessionManager = this;
   fbManager = app().scenes().FindIncludingInactive("FacebookManager");
-  facebookFriendsMenu = gm.facebookFriendsMenu;
+  friendsMenu = gm.friendsMenu;
   if (auto* statics = StaticGameVariablesController::Find()) avatarSprites = statics->avatars;
 }
 
-void PlayFabManager::Update() {
+void SessionManager::Update() {
   if (chatClient) chatClient->service();
 }
 
-void PlayFabManager::OnDestroy() {
+void SessionManager::OnDestroy() {
   if (RoomService* rooms = room()) rooms->removeListener(this);
   // The chat client belongs to the App and outlives this manager: it must not call back into it, and the
   // player is no longer signed in, so the connection of this session ends here.
@@ -62,25 +62,25 @@ void PlayFabManager::OnDestroy() {
 
 // ------------------------------------------------------------------------------------- room-service progress
 
-void PlayFabManager::onConnectedToMaster() {
+void SessionManager::onConnectedToMaster() {
   isInMaster = true;
   app().log().info("Connected to master");
   if (RoomService* rooms = room()) rooms->joinLobby();
 }
 
-void PlayFabManager::onJoinedLobby() {
+void SessionManager::onJoinedLobby() {
   app().log().info("Joined lobby");
   isInLobby = true;
 }
 
-void PlayFabManager::onLeftLobby() {
+void SessionManager::onLeftLobby() {
   isInMaster = false;
   isInLobby = false;
 }
 
-void PlayFabManager::onDisconnected(DisconnectCause) { switchUser(); }
+void SessionManager::onDisconnected(DisconnectCause) { switchUser(); }
 
-Routine PlayFabManager::loadSceneMenu() {
+Routine SessionManager::loadSceneMenu() {
   for (;;) {
     co_await WaitForSeconds{kMenuPollSeconds};
     if (isInMaster && isInLobby) {
@@ -92,7 +92,7 @@ Routine PlayFabManager::loadSceneMenu() {
 
 // ------------------------------------------------------------------------------------- end of the session
 
-void PlayFabManager::switchUser() {
+void SessionManager::switchUser() {
   if (gameObject().destroyRequested()) return;  // already ending
   GameManager& gm = GameManager::Instance();
   SceneObject::Destroy(&gameObject());
@@ -104,11 +104,11 @@ void PlayFabManager::switchUser() {
   app().scenes().LoadScene("LoginSplash");
 }
 
-void PlayFabManager::DisconnecteFromPhoton() {
+void SessionManager::DisconnectFromRoomService() {
   if (RoomService* rooms = room()) rooms->disconnect();
 }
 
-void PlayFabManager::showMenu() {
+void SessionManager::showMenu() {
   GameManager& gm = GameManager::Instance();
   if (menuCanvas) menuCanvas->SetActive(true);
   if (playerName) playerName->text = gm.nameMy;
@@ -118,18 +118,18 @@ void PlayFabManager::showMenu() {
 
 // ------------------------------------------------------------------------------------- small shared steps
 
-void PlayFabManager::showLoadingCanvas() {
+void SessionManager::showLoadingCanvas() {
   if (signInCanvas) signInCanvas->SetActive(false);
   if (splashCanvas) splashCanvas->SetActive(true);
 }
 
-void PlayFabManager::showConnectionLostDialog() {
+void SessionManager::showConnectionLostDialog() {
   GameManager& gm = GameManager::Instance();
   if (gm.connectionLost) gm.connectionLost->showDialog();
-  else app().log().error("PlayFabManager: no connection-lost dialog to show");
+  else app().log().error("SessionManager: no connection-lost dialog to show");
 }
 
-void PlayFabManager::writeRecord(const std::map<std::string, std::string>& changes) {
+void SessionManager::writeRecord(const std::map<std::string, std::string>& changes) {
   App::Scope scope(app());
   UpdateUserData(changes);
 }

@@ -1,4 +1,4 @@
-#include "online/sim_matchmaking.h"
+#include "sim/sim_matchmaking.h"
 
 #include <fmt/format.h>
 
@@ -11,8 +11,8 @@
 #include "core/game_manager.h"
 #include "core/player_object.h"
 #include "match/game_gui_controller.h"
-#include "match/sim/auto_player.h"
-#include "online/playfab_manager.h"
+#include "match/auto_player.h"
+#include "online/session_manager.h"
 #include "online/private_room_code.h"
 #include "platform/engine/app.h"
 #include "platform/engine/widgets.h"
@@ -194,9 +194,9 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
     App::Scope scope(*d->app);
     d->app->scenes().LoadScene(kLoginSplashScene);
     d->app->tick(kFrame);
-    SceneObject* manager = d->app->scenes().FindIncludingInactive(PlayFabManager::kObjectName);
+    SceneObject* manager = d->app->scenes().FindIncludingInactive(SessionManager::kObjectName);
     if (!manager) return hung(out, "no session manager on the start screen", clock);
-    manager->GetComponent<PlayFabManager>()->Login();
+    manager->GetComponent<SessionManager>()->Login();
     devices.push_back(std::move(d));
   }
   const auto allIn = [&](const char* scene) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "server/room_types.h"
+#include "contract/room_types.h"
 
 namespace td {
 

@@ -1,4 +1,4 @@
-#include "match/sim/sim_run.h"
+#include "sim/sim_run.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "match/sim/auto_player.h"
+#include "match/auto_player.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-// PlayFabManager: the operations on the local player's data record that other parts of the game call by
+// SessionManager: the operations on the local player's data record that other parts of the game call by
 // name. Every write goes through the App's record writer (player_data_writer.h).
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "core/my_player_data.h"
 #include "online/initial_user_data.h"
 #include "online/player_data_writer.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 #include "platform/services/backend_service.h"
@@ -21,7 +21,7 @@ std::string packItem(int index) { return ";'" + std::to_string(index) + "'"; }
 
 }  // namespace
 
-void PlayFabManager::setInitNewAccountData(bool social) {
+void SessionManager::setInitNewAccountData(bool social) {
   App::Scope scope(app());
   writeRecord(InitialUserData(social));
 }
@@ -29,13 +29,13 @@ void PlayFabManager::setInitNewAccountData(bool social) {
 // The changes below add to a value of the loaded record. Before the record is loaded that value reads as
 // empty, and writing "empty + change" would replace what the backend holds (the balance, the bought packs),
 // so such a change is refused and logged instead.
-bool PlayFabManager::recordLoadedFor(const char* operation) {
+bool SessionManager::recordLoadedFor(const char* operation) {
   if (GameManager::Instance().myPlayerData.loaded()) return true;
   app().log().error(std::string(operation) + " refused: the player's record is not loaded yet");
   return false;
 }
 
-void PlayFabManager::addCoinsRequest(int count) {
+void SessionManager::addCoinsRequest(int count) {
   if (!recordLoadedFor("addCoinsRequest")) return;
   // In 64 bits and then kept within what the record and the statistic hold: a sum past the 32-bit range
   // would otherwise wrap to a negative balance.
@@ -44,22 +44,22 @@ void PlayFabManager::addCoinsRequest(int count) {
   writeRecord({{MyPlayerData::CoinsKey, std::to_string(coins)}});
 }
 
-void PlayFabManager::updateBoughtChats(int index) {
+void SessionManager::updateBoughtChats(int index) {
   if (!recordLoadedFor("updateBoughtChats")) return;
   writeRecord({{MyPlayerData::ChatsKey, GameManager::Instance().myPlayerData.GetChats() + packItem(index)}});
 }
 
-void PlayFabManager::UpdateBoughtEmojis(int index) {
+void SessionManager::UpdateBoughtEmojis(int index) {
   if (!recordLoadedFor("UpdateBoughtEmojis")) return;
   writeRecord({{MyPlayerData::EmojiKey, GameManager::Instance().myPlayerData.GetEmoji() + packItem(index)}});
 }
 
-void PlayFabManager::getPlayerDataRequest() {
+void SessionManager::getPlayerDataRequest() {
   app().log().info("Get player data request!!");
   BackendService* b = backend();
   if (!b) return app().log().error("Data updated error no backend service on this device");
   b->getUserData(
-      PlayFabId,
+      myPlayerId,
       guarded([this](const UserData& data) {
         MyPlayerData::Values values;
         for (const auto& [key, record] : data) values.emplace(key, record.value);
@@ -72,7 +72,7 @@ void PlayFabManager::getPlayerDataRequest() {
       guarded([this](const ServiceError& error) { app().log().error("Data updated error " + error.message); }));
 }
 
-void PlayFabManager::UpdatePlayerLeaderboard() {
+void SessionManager::UpdatePlayerLeaderboard() {
   App::Scope scope(app());
   td::UpdatePlayerLeaderboard();
 }

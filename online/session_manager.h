@@ -1,4 +1,4 @@
-// PlayFabManager: the one session manager of a device. It lives on the scene object "PlayFabManager", made
+// SessionManager: the one session manager of a device. It lives on the scene object "PlayFabManager", made
 // by the start screen, and survives scene loads. It signs the player in to the backend (guest bound to the
 // installation, e-mail account, or social-network account), fetches the realtime token, connects to the
 // room service and the chat service, loads the player's data record and opens the menu once the record is
@@ -6,10 +6,10 @@
 // and returns to the start screen, where a new manager is made.
 //
 // The class is split over several files, one concern each:
-//   playfab_manager.cc      creation, start, per-frame work, room-service progress, session end, showMenu
-//   playfab_login.cc        the sign-in paths, first title login, display name, realtime token
-//   playfab_records.cc      the data record operations
-//   playfab_chat.cc         the chat connection: connect, subscribe, online status, status updates
+//   session_manager.cc      creation, start, per-frame work, room-service progress, session end, showMenu
+//   session_login.cc        the sign-in paths, first title login, display name, realtime token
+//   session_records.cc      the data record operations
+//   session_chat.cc         the chat connection: connect, subscribe, online status, status updates
 //   (matchmaking, presence invitations and the friends/leaderboard queries add their own files)
 //
 // Services come from the App: BackendService, RoomService, ChatService and SocialSdk (App::get). Every
@@ -35,16 +35,16 @@
 #include "platform/engine/widgets.h"
 #include "platform/services/chat_service.h"
 #include "platform/services/room_service.h"
-#include "server/backend_types.h"
-#include "server/service_result.h"
+#include "contract/backend_types.h"
+#include "contract/service_result.h"
 
 namespace td {
 
 class BackendService;
-class FacebookFriendsMenu;
+class FriendsMenu;
 class RoomMatchmaker;
 
-class PlayFabManager : public Component, public RoomServiceListener, public ChatServiceListener {
+class SessionManager : public Component, public RoomServiceListener, public ChatServiceListener {
  public:
   static constexpr const char* kObjectName = "PlayFabManager";
   // Game version the room and chat services separate players by.
@@ -57,12 +57,12 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   static constexpr const char* kLoggedTypeKey = "LoggedType";
 
   // =========================================================================== session state
-  std::string PlayFabId;   // backend player id: also the nick name in rooms and the chat user id
+  std::string myPlayerId;   // backend player id: also the nick name in rooms and the chat user id
   std::string authToken;   // realtime-service token of this session; secret, never logged
   bool isInMaster = false; // connected to the room service
   bool isInLobby = false;  // in its lobby
   Ref<SceneObject> fbManager;              // the object "FacebookManager" (social sign-in front), if any
-  Ref<FacebookFriendsMenu> facebookFriendsMenu;
+  Ref<FriendsMenu> friendsMenu;
   std::vector<Picture> avatarSprites;      // copy of StaticGameVariablesController::avatars
   ChatService* chatClient = nullptr;       // the session's chat connection (also GameManager::chatClient)
 
@@ -72,7 +72,7 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   Ref<InputField> loginEmail, loginPassword;
   Ref<Text> loginInvalidEmailorPassword;
   Ref<SceneObject> loginCanvas;
-  Ref<InputField> regiterEmail, registerPassword, registerNickname;
+  Ref<InputField> registerEmail, registerPassword, registerNickname;
   Ref<Text> registerInvalidInput;
   Ref<SceneObject> registerCanvas;
   Ref<InputField> resetPasswordEmail;
@@ -95,28 +95,28 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   // Stops listening to the room service and ends the chat connection of this session.
   void OnDestroy() override;
 
-  // =========================================================================== sign-in (playfab_login.cc)
+  // =========================================================================== sign-in (session_login.cc)
   void Login();                     // guest login with the installation's identifier
   void LoginWithEmailAccount();     // stored credentials when "email_account" is set, else the typed ones
   void RegisterNewAccountWithID();  // registration form
   void resetPassword();             // recovery e-mail
-  void LoginWithFacebook();         // the social network's current access token
-  void LinkFacebookAccount();       // links the social account to the signed-in account
+  void LoginWithSocialNetwork();         // the social network's current access token
+  void LinkSocialAccount();       // links the social account to the signed-in account
 
   void CheckIfFirstTitleLogin(const std::string& playerId, bool social);
-  // Sets the backend display name to PlayFabId. A refused request is sent again after a delay that doubles
+  // Sets the backend display name to myPlayerId. A refused request is sent again after a delay that doubles
   // from kDisplayNameFirstRetry up to kDisplayNameMaxRetry seconds.
   void updateDisplayName();
-  void GetPhotonToken();
-  void OnPhotonAuthenticationSuccess(const std::string& token);
+  void GetRoomServiceToken();
+  void OnRoomServiceAuthenticationSuccess(const std::string& token);
   static constexpr float kDisplayNameFirstRetry = 1.0f;
   static constexpr float kDisplayNameMaxRetry = 60.0f;
 
-  // =========================================================================== session (playfab_manager.cc)
+  // =========================================================================== session (session_manager.cc)
   // Ends the session: removes this manager, the social front and the connection-lost dialog, clears the
   // player's picture and the social login flag, resets GameManager and loads "LoginSplash".
   void switchUser();
-  void DisconnecteFromPhoton();
+  void DisconnectFromRoomService();
   void showMenu();
   // Waits until the room service's lobby is joined, checking every kMenuPollSeconds, then loads the menu.
   Routine loadSceneMenu();
@@ -128,7 +128,7 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   void onLeftLobby() override;
   void onDisconnected(DisconnectCause cause) override;
 
-  // =========================================================================== data record (playfab_records.cc)
+  // =========================================================================== data record (session_records.cc)
   void setInitNewAccountData(bool social);
   // Coins += count (negative for purchases); the result is kept within the 32-bit range. The three
   // operations that add to a stored value are refused (and logged) while the record is not loaded.
@@ -140,8 +140,8 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   void getPlayerDataRequest();
   void UpdatePlayerLeaderboard();
 
-  // =========================================================================== chat (playfab_chat.cc)
-  // A new connection of the session's chat client, authenticated with PlayFabId and authToken.
+  // =========================================================================== chat (session_chat.cc)
+  // A new connection of the session's chat client, authenticated with myPlayerId and authToken.
   void connectToChat();
   // ChatServiceListener
   void onConnected() override;
@@ -157,7 +157,7 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
   // (rooms, bots and the start of a match; presence invitations; friends and leaderboard queries)
   // Declared here and defined in their own files by the work that adds them.
 
-  // --- rooms, bots and the start of a match (playfab_matchmaking.cc). The work is done by this manager's
+  // --- rooms, bots and the start of a match (session_matchmaking.cc). The work is done by this manager's
   // RoomMatchmaker (online/room_matchmaker.h), made on first use; its timers ("StartGameWithBots", ...) and
   // routines run on this component, and the room events below are forwarded to it.
   RoomMatchmaker& matchmaking();
@@ -206,8 +206,8 @@ class PlayFabManager : public Component, public RoomServiceListener, public Chat
 };
 
 template <class F>
-auto PlayFabManager::guarded(F f) {
-  Ref<PlayFabManager> self(this);
+auto SessionManager::guarded(F f) {
+  Ref<SessionManager> self(this);
   return [self, f = std::move(f)](auto&&... args) {
     if (!self) return;
     f(std::forward<decltype(args)>(args)...);

@@ -1,4 +1,4 @@
-#include "match/sim/match_sim.h"
+#include "sim/match_sim.h"
 
 #include <fmt/format.h>
 
@@ -12,7 +12,7 @@
 #include "match/bot_plan.h"
 #include "match/prizes.h"
 #include "match/game_gui_controller.h"
-#include "match/sim/auto_player.h"
+#include "match/auto_player.h"
 #include "platform/engine/app.h"
 #include "platform/services/in_process_room_service.h"
 #include "scenes/game_scene.h"

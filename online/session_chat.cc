@@ -1,4 +1,4 @@
-// PlayFabManager: the chat connection of the session — connect with the realtime token, subscribe to the
+// SessionManager: the chat connection of the session — connect with the realtime token, subscribe to the
 // invitations channel, publish the online status, keep the friends' presence in GameManager, and reconnect
 // when the connection drops.
 #include <algorithm>
@@ -7,40 +7,40 @@
 
 #include "core/game_manager.h"
 #include "core/static_strings.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
-#include "server/chat_types.h"
+#include "contract/chat_types.h"
 
 namespace td {
 
-void PlayFabManager::connectToChat() {
+void SessionManager::connectToChat() {
   ChatService* chat = app().get<ChatService>();
-  if (!chat) return app().log().error("PlayFabManager: no chat service on this device");
+  if (!chat) return app().log().error("SessionManager: no chat service on this device");
   CancelInvoke("connectToChat");
   chatClient = chat;
   GameManager::Instance().chatClient = chat;
   chatOnline_ = false;
   chat->setListener(this);
   AuthValues auth;
-  auth.userId = PlayFabId;
-  auth.parameters = {{"username", PlayFabId}, {"Token", authToken}};
-  chat->connect(StaticStrings::PhotonChatID(), kGameVersion, auth);
+  auth.userId = myPlayerId;
+  auth.parameters = {{"username", myPlayerId}, {"Token", authToken}};
+  chat->connect(StaticStrings::ChatServiceAppId(), kGameVersion, auth);
 }
 
-void PlayFabManager::onConnected() {
+void SessionManager::onConnected() {
   app().log().info("Connected to CHAT");
   if (chatClient) chatClient->subscribe({kInvitationsChannel});
 }
 
-void PlayFabManager::onSubscribed(const std::vector<std::string>&, const std::vector<bool>&) {
+void SessionManager::onSubscribed(const std::vector<std::string>&, const std::vector<bool>&) {
   app().log().info("Subscribed to CHAT - set online status!");
   if (chatClient) chatClient->setOnlineStatus(static_cast<int>(ChatUserStatus::Online));
   chatOnline_ = true;
   chatFailuresInARow_ = 0;
 }
 
-void PlayFabManager::onDisconnected() {
+void SessionManager::onDisconnected() {
   app().log().info("Chat disconnected - Reconnect");
   // A connection that was online comes back at once. One that drops again before it got online (the
   // service refuses it) is retried after a growing delay instead of once per frame.
@@ -57,7 +57,7 @@ void PlayFabManager::onDisconnected() {
   Invoke("connectToChat", delay, [this] { connectToChat(); });
 }
 
-void PlayFabManager::onStatusUpdate(const std::string& user, int status, bool, const std::string&) {
+void SessionManager::onStatusUpdate(const std::string& user, int status, bool, const std::string&) {
   app().log().info("STATUS UPDATE CHAT!");
   app().log().info("Status change for: " + user + " to: " + std::to_string(status));
   auto& statuses = GameManager::Instance().friendsStatuses;

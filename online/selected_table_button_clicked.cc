@@ -1,9 +1,9 @@
-#include "online/selected_tablu_button_clicked.h"
+#include "online/selected_table_button_clicked.h"
 
 #include <fmt/format.h>
 
 #include "core/game_manager.h"
-#include "online/game_configration_controller.h"
+#include "online/game_configuration_controller.h"
 #include "online/offline_match.h"
 #include "online/room_matchmaker.h"
 #include "platform/engine/app.h"
@@ -12,16 +12,16 @@
 namespace td {
 
 // The handler is in place as soon as the table list is shown, so that a tap in its first frame counts.
-void SelectedTabluButtonClicked::Awake() {
+void SelectedTableButtonClicked::Awake() {
   if (auto* button = GetComponent<Button>()) {
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener([this] { startGame(); });
   }
 }
 
-void SelectedTabluButtonClicked::Start() { app().log().info("start"); }
+void SelectedTableButtonClicked::Start() { app().log().info("start"); }
 
-void SelectedTabluButtonClicked::startGame() {
+void SelectedTableButtonClicked::startGame() {
   GameManager& gm = GameManager::Instance();
   gm.GameScene = "GameScene";
   gm.requiredPlayers = tableNumber;

@@ -1,9 +1,9 @@
-#include "menu/facebook_manager.h"
+#include "menu/sign_in_front.h"
 
 #include <utility>
 
 #include "core/game_manager.h"
-#include "online/playfab_manager.h"
+#include "online/session_manager.h"
 #include "online/room_matchmaker.h"
 #include "platform/services/social_sdk.h"
 
@@ -22,10 +22,10 @@ void setClickable(const Ref<SceneObject>& object, bool on) {
 }
 }  // namespace
 
-void FacebookManager::Awake() {
+void SignInFront::Awake() {
   app().log().info("FBManager awake");
   GameManager& gm = GameManager::Instance();
-  gm.facebookManager = this;
+  gm.signInFront = this;
   app().scenes().DontDestroyOnLoad(gameObject());
   if (gm.logged) return;
   SocialSdk* sdk = app().get<SocialSdk>();
@@ -33,7 +33,7 @@ void FacebookManager::Awake() {
     sdk->activateApp();
     deferInitSession();
   } else if (sdk) {
-    Ref<FacebookManager> self(this);
+    Ref<SignInFront> self(this);
     sdk->init(
         [self] {
           if (!self) return;
@@ -55,36 +55,36 @@ void FacebookManager::Awake() {
   gm.logged = true;
 }
 
-void FacebookManager::Start() {
+void SignInFront::Start() {
   app().log().info("FBManager start");
-  GameManager::Instance().facebookManager = this;
+  GameManager::Instance().signInFront = this;
   if (std::exchange(initPending_, false)) resumeSession(pendingType_);
 }
 
-void FacebookManager::deferInitSession() {
+void SignInFront::deferInitSession() {
   // Decided from what is stored now, carried out once the session manager made before this object has
   // started; a sign-in the player starts meanwhile does not make it sign in twice.
   initPending_ = true;
   pendingType_ = app().prefs().GetString("LoggedType", "");
 }
 
-PlayFabManager* FacebookManager::session() const {
-  if (auto* p = GameManager::Instance().playfabManager.get()) return p;
-  if (SceneObject* o = app().scenes().FindIncludingInactive("PlayFabManager")) return o->GetComponent<PlayFabManager>();
+SessionManager* SignInFront::session() const {
+  if (auto* p = GameManager::Instance().sessionManager.get()) return p;
+  if (SceneObject* o = app().scenes().FindIncludingInactive("PlayFabManager")) return o->GetComponent<SessionManager>();
   return nullptr;
 }
 
-void FacebookManager::initSession() { resumeSession(app().prefs().GetString("LoggedType", "")); }
+void SignInFront::initSession() { resumeSession(app().prefs().GetString("LoggedType", "")); }
 
-void FacebookManager::resumeSession(const std::string& type) {
+void SignInFront::resumeSession(const std::string& type) {
   app().log().info("FbManager init session");
-  PlayFabManager* s = session();
+  SessionManager* s = session();
   if (type == "Facebook") {
     SocialSdk* sdk = app().get<SocialSdk>();
     if (auto token = sdk ? sdk->currentAccessToken() : std::nullopt) {
-      GameManager::Instance().facebookIDMy = token->userId;
+      GameManager::Instance().socialIdMy = token->userId;
       LoggedIn = true;
-      if (s) s->LoginWithFacebook();
+      if (s) s->LoginWithSocialNetwork();
     } else {
       app().log().error("The stored social sign-in cannot resume: no social network on this device");
     }
@@ -95,28 +95,28 @@ void FacebookManager::resumeSession(const std::string& type) {
   }
 }
 
-void FacebookManager::socialSignInRequest() {
+void SignInFront::socialSignInRequest() {
   SocialSdk* sdk = app().get<SocialSdk>();
   if (!sdk) {
     app().log().error("Social sign-in is not available on this device");
     return;
   }
-  Ref<FacebookManager> self(this);
+  Ref<SignInFront> self(this);
   sdk->logInWithReadPermissions({"public_profile", "email"}, [self] {
     if (self) self->AuthCallback();
   });
 }
 
-void FacebookManager::AuthCallback() {
+void SignInFront::AuthCallback() {
   SocialSdk* sdk = app().get<SocialSdk>();
   if (!sdk || !sdk->isLoggedIn()) {
-    setClickable(facebookLoginButton, true);
+    setClickable(socialLoginButton, true);
     setClickable(guestLoginButton, true);
     app().log().info("User cancelled login");
     return;
   }
   if (auto token = sdk->currentAccessToken()) {
-    GameManager::Instance().facebookIDMy = token->userId;
+    GameManager::Instance().socialIdMy = token->userId;
     app().log().info(token->userId);
   }
   app().prefs().SetString("LoggedType", "Facebook");
@@ -127,7 +127,7 @@ void FacebookManager::AuthCallback() {
   initSession();
 }
 
-void FacebookManager::FBLogin() {
+void SignInFront::FBLogin() {
   if (LoggedIn) {
     if (RoomMatchmaker* m = RoomMatchmaker::current()) m->JoinRoomAndStartGame();
     return;
@@ -135,41 +135,41 @@ void FacebookManager::FBLogin() {
   socialSignInRequest();
 }
 
-void FacebookManager::FBLinkAccount() {
+void SignInFront::FBLinkAccount() {
   GameManager::Instance().LinkFbAccount = true;
   FBLogin();
 }
 
-void FacebookManager::FBLoginWithoutLink() {
+void SignInFront::FBLoginWithoutLink() {
   GameManager::Instance().LinkFbAccount = false;
   FBLogin();
 }
 
-void FacebookManager::IDLogin() {
+void SignInFront::IDLogin() {
   if (!LoggedIn) socialSignInRequest();
 }
 
-void FacebookManager::GuestLogin() {
+void SignInFront::GuestLogin() {
   if (LoggedIn) return;
-  if (PlayFabManager* s = session()) s->Login();
+  if (SessionManager* s = session()) s->Login();
 }
 
-void FacebookManager::IDLoginButtonPressed() {
+void SignInFront::IDLoginButtonPressed() {
   show(loginCanvas, false);
   show(idLoginDialog, true);
 }
 
-void FacebookManager::showRegisterDialog() {
+void SignInFront::showRegisterDialog() {
   show(idLoginDialog, false);
   show(idRegisterDialog, true);
 }
 
-void FacebookManager::showForgetPasswordDialog() {
+void SignInFront::showForgetPasswordDialog() {
   show(forgetPasswordDialog, true);
   show(idLoginDialog, false);
 }
 
-void FacebookManager::CloseLoginDialog() {
+void SignInFront::CloseLoginDialog() {
   if (loginInvalidEmailorPassword) loginInvalidEmailorPassword->gameObject().SetActive(false);
   clear(loginEmail);
   clear(loginPassword);
@@ -177,8 +177,8 @@ void FacebookManager::CloseLoginDialog() {
   show(idLoginDialog, false);
 }
 
-void FacebookManager::CloseRegisterDialog() {
-  clear(regiterEmail);
+void SignInFront::CloseRegisterDialog() {
+  clear(registerEmail);
   clear(registerPassword);
   clear(registerNickname);
   if (registerInvalidInput) registerInvalidInput->gameObject().SetActive(false);
@@ -186,27 +186,27 @@ void FacebookManager::CloseRegisterDialog() {
   show(idRegisterDialog, false);
 }
 
-void FacebookManager::CloseForgetPasswordDialog() {
+void SignInFront::CloseForgetPasswordDialog() {
   clear(resetPasswordEmail);
   if (resetPasswordInformationText) resetPasswordInformationText->gameObject().SetActive(false);
   show(forgetPasswordDialog, false);
   show(loginCanvas, true);
 }
 
-void FacebookManager::showLoadingCanvas() {
+void SignInFront::showLoadingCanvas() {
   show(loginCanvas, false);
   show(splashCanvas, true);
 }
 
-void FacebookManager::startRandomGame() {
+void SignInFront::startRandomGame() {
   if (RoomMatchmaker* m = RoomMatchmaker::current()) m->startRandomGame();
   else app().log().error("No session: the search cannot start");
 }
 
-void FacebookManager::destroy() { SceneObject::Destroy(&gameObject()); }
+void SignInFront::destroy() { SceneObject::Destroy(&gameObject()); }
 
 void startRandomGame() {
-  if (FacebookManager* f = GameManager::Instance().facebookManager.get()) {
+  if (SignInFront* f = GameManager::Instance().signInFront.get()) {
     f->startRandomGame();
     return;
   }
