@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/mode_option.h"
 #include "sim/sim_run.h"
 #include "sim/sim_matchmaking.h"
 #include "platform/engine/data_dir.h"
@@ -27,10 +28,11 @@ int main(int argc, char** argv) {
     }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::printf(
-        "usage: tumbledash-sim [--data DIR] [--mode classic|master|quick|all] [--seats 2..4|mix] [--humans H|mix]\n"
+        "usage: tumbledash-sim [--data DIR] [--mode %s] [--seats 2..4|mix] [--humans H|mix]\n"
         "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
         "       tumbledash-sim --matchmaking [--devices 1..4] [--table two|four|private|offline|all]\n"
-        "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n");
+        "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n",
+        td::sim::modeOptionChoices().c_str());
     return 0;
   }
   // From the menu through matchmaking to a finished match: see sim/sim_matchmaking.h.

@@ -6,6 +6,7 @@
 #include "board/ludo_game_controller.h"
 #include "board/ludo_path_object_controller.h"
 #include "board/move_rules.h"
+#include "board/rule_variant.h"
 #include "board/turn_manager.h"
 #include "core/game_manager.h"
 #include "core/player_object.h"
@@ -43,7 +44,7 @@ void LudoPawnController::Start() {
     button_->interactable = false;
     button_->onClick.AddListener([this] { MakeMove(); });
   }
-  canMakeJoint = GameManager::Instance().mode == MyGameMode::Master;
+  canMakeJoint = board::variantOf(GameManager::Instance().mode).joints;
   if (!ludoController) app().log().error("Pawn '" + gameObject().name() + "' found no board controller");
 }
 

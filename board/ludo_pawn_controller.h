@@ -55,7 +55,7 @@ class LudoPawnController : public Component {
   RectTransform* rect = nullptr;
   Vec3 initScale{1, 1, 1};
   Vec2 initPosition{};
-  bool canMakeJoint = false;  // the mode is Master
+  bool canMakeJoint = false;  // the mode's rules have joints (board/rule_variant.h)
 
   // --- device state
   bool myTurn = false;         // the pawn's last move was the local player's

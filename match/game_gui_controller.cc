@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "board/rule_variant.h"
 #include "core/game_manager.h"
 #include "core/player_object.h"
 #include "core/static_game_variables_controller.h"
@@ -100,7 +101,7 @@ void GameGUIController::Start() {
   // 11. Prizes.
   showPrizes();
   // 12. Rule variant.
-  const bool locked = gm.mode == MyGameMode::Master || gm.mode == MyGameMode::Quick;
+  const bool locked = board::variantOf(gm.mode).homeLock;
   if (locked)
     for (auto& seat : playerObjects)
       if (seat->homeLockObjects) seat->homeLockObjects->SetActive(true);

@@ -34,7 +34,8 @@ class InitMenuScript : public Component {
   Ref<SceneObject> GameConfigurationScreen;
   Ref<SceneObject> FourPlayerMenuButton;
   Ref<SceneObject> enterCodeDialog;
-  // Rule mode of the table list (offline tables): toggle i selects mode i.
+  // Rule mode of the table list (offline tables): toggle i selects the mode of row i of the rule variant
+  // table (board/rule_variant.h), whose value is i.
   std::vector<Ref<Toggle>> tableModeToggles;
 
   void Start() override;

@@ -7,7 +7,8 @@
 // puts the toggles and the stake back. The stake steps through StaticStrings::bidValues with the minus
 // and plus buttons, its label always taken from bidValuesStrings.
 //
-// Scene data: the labels and buttons below; Toggles[i] selects modes[i] (three toggles, toggle 0 Classic).
+// Scene data: the labels and buttons below; Toggles[i] selects modes[i] (the scene builder makes one toggle
+// per rule variant, in the order of board/rule_variant.h: toggle 0 is Classic).
 #pragma once
 
 #include <vector>
@@ -26,7 +27,7 @@ class GameConfigurationController : public Component {
   Ref<Button> MinusButton, PlusButton;
   Ref<SceneObject> privateRoomJoin;  // opens the join-by-code dialog; private rooms only
   std::vector<Ref<Toggle>> Toggles;
-  std::vector<MyGameMode> modes = {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick};
+  std::vector<MyGameMode> modes;
   int currentBidIndex = 0;
 
   void OnEnable() override;

@@ -1,14 +1,12 @@
 #include "online/match_key.h"
 
+#include "board/rule_variant.h"
+
 namespace td::online {
 
 std::string_view modeName(MyGameMode mode) {
-  switch (mode) {
-    case MyGameMode::Classic: return "Classic";
-    case MyGameMode::Master: return "Master";
-    case MyGameMode::Quick: return "Quick";
-  }
-  return "Classic";
+  const board::RuleVariantRow* row = board::findVariant(mode);
+  return row ? row->name : board::kRuleVariants[0].name;
 }
 
 std::string_view typeName(MyGameType type) {
@@ -26,7 +24,5 @@ std::string matchKey(MyGameMode mode, MyGameType type, int stake) {
   key += std::to_string(stake);
   return key;
 }
-
-bool isModeValue(long long value) { return value >= 0 && value <= 2; }
 
 }  // namespace td::online

@@ -10,14 +10,12 @@
 
 namespace td::online {
 
-// "Classic", "Master", "Quick".
+// The variant's name from the table of rule variants (board/rule_variant.h): "Classic", "Master", "Quick";
+// the first row's name for a value that is no variant.
 std::string_view modeName(MyGameMode mode);
 // "TwoPlayer", "FourPlayer", "Private".
 std::string_view typeName(MyGameType type);
 
 std::string matchKey(MyGameMode mode, MyGameType type, int stake);
-
-// A mode number read from a room ("rt"): 0, 1 or 2; anything else is not a mode.
-bool isModeValue(long long value);
 
 }  // namespace td::online

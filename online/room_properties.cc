@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "online/match_key.h"
+#include "board/rule_variant.h"
 
 namespace td::online {
 
@@ -37,8 +37,9 @@ std::optional<int64_t> boundedInt(const Properties& props, const char* key, int6
   return n;
 }
 
+// The mode numbers are the rows of the variant table, 0 .. count - 1 (board/rule_variant.h).
 std::optional<MyGameMode> modeOf(const Properties& props, std::vector<std::string>& problems) {
-  auto n = boundedInt(props, kRuleModeProperty, 0, 2, problems);
+  auto n = boundedInt(props, kRuleModeProperty, 0, board::kRuleVariantCount - 1, problems);
   if (!n) return std::nullopt;
   return static_cast<MyGameMode>(*n);
 }

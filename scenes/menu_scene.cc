@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
+#include "board/rule_variant.h"
 #include "core/game_manager.h"
 #include "menu/init_menu_script.h"
 #include "menu/window_transition_controller.h"
@@ -28,7 +30,6 @@ const Color kPanelColor = Color::rgb(0x1d2a4a);
 const Color kBackdropColor = Color::rgb(0x000000, 0.6f);
 const Color kHintColor = Color::rgb(0xffc04a);
 const Vec2 kFullScreen{kCanvasWidth, kCanvasHeight};
-const char* const kModeNames[] = {"Classic", "Master", "Quick"};
 
 SceneObject& place(SceneObject& object, Vec2 position, Vec2 size) {
   object.rect().anchoredPosition = position;
@@ -72,12 +73,30 @@ Button& closeButton(SceneObject& parent, Vec2 position, std::function<void()> on
 }
 
 // A switch (the art shows its state) with its caption above it; a tap flips it.
-Toggle& toggle(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position) {
+Toggle& toggle(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
+               float captionWidth = 190) {
   SceneObject& object = child(parent, name, position, {96, 52});
   picture(object, "toggle");
   Toggle& t = object.AddComponent<Toggle>();
-  label(object, "Text", caption, {0, 50}, 28, {190, 40});
+  label(object, "Text", caption, {0, 50}, 28, {captionWidth, 40});
   return t;
+}
+
+// The mode toggles: a row named "ModeToggles" in `parent`, holding one toggle per rule variant in table order
+// (board/rule_variant.h), named and captioned by its row, left to right, centred, `spacing` apart. More
+// variants than fit the row's width squeeze closer, their captions narrowing with them.
+std::vector<Toggle*> modeToggles(SceneObject& parent, Vec2 position, float width, float spacing) {
+  SceneObject& row = child(parent, "ModeToggles", position, {width, 90});
+  const float step = std::min(spacing, width / board::kRuleVariantCount);
+  const float captionWidth = std::min(190.0f, step);
+  std::vector<Toggle*> toggles;
+  for (int i = 0; i < board::kRuleVariantCount; ++i) {
+    const board::RuleVariantRow& variant = board::kRuleVariants[i];
+    const float x = step * (i - (board::kRuleVariantCount - 1) / 2.0f);
+    toggles.push_back(
+        &toggle(row, std::string(variant.toggleName), std::string(variant.name), {x, 0}, captionWidth));
+  }
+  return toggles;
 }
 
 // A full-screen root whose backdrop catches the taps meant for what lies below, holding a centred panel.
@@ -158,9 +177,9 @@ SceneObject& buildTableList(App& app, InitMenuScript& menu) {
   label(canvas, "Title", "Choose a table", {0, 540}, 48).bold = true;
   InitMenuScript* script = &menu;
 
-  SceneObject& modes = child(canvas, "ModeToggles", {0, 420}, {640, 90});
-  for (int i = 0; i < 3; ++i) {
-    Toggle& t = toggle(modes, kModeNames[i], kModeNames[i], {-210.0f + 210.0f * i, 0});
+  const std::vector<Toggle*> toggles = modeToggles(canvas, {0, 420}, 640, 210);
+  for (int i = 0; i < static_cast<int>(toggles.size()); ++i) {
+    Toggle& t = *toggles[i];
     t.SetIsOnWithoutNotify(i == 0);
     t.onValueChanged.AddListener([script, i](bool on) { script->tableModeChanged(i, on); });
     menu.tableModeToggles.emplace_back(&t);
@@ -192,8 +211,11 @@ SceneObject& buildConfiguration(App& app) {
   auto& config = root.AddComponent<GameConfigurationController>();
   config.TitleText = &label(*panel, "TitleText", "Two Players", {0, 400}, 48);
   config.TitleText->bold = true;
-  SceneObject& modes = child(*panel, "ModeToggles", {0, 250}, {640, 90});
-  for (int i = 0; i < 3; ++i) config.Toggles.emplace_back(&toggle(modes, kModeNames[i], kModeNames[i], {-200.0f + 200.0f * i, 0}));
+  const std::vector<Toggle*> toggles = modeToggles(*panel, {0, 250}, 640, 200);
+  for (size_t i = 0; i < toggles.size(); ++i) {
+    config.Toggles.emplace_back(toggles[i]);
+    config.modes.push_back(board::kRuleVariants[i].mode);
+  }
   label(*panel, "StakeLabel", "Stake", {0, 130}, 32);
   config.MinusButton = &button(*panel, "MinusButton", "-", {-200, 40}, [c = &config] { c->DecreaseBid(); }, {110, 110}, "button_blue");
   config.bidText = &label(*panel, "BidText", "500", {0, 40}, 48, {240, 110});

@@ -6,9 +6,9 @@
 //   MenuCanvas               PlayerAvatar, PlayerName, CoinsTab/CoinsText, TwoPlayersButton,
 //                            FourPlayersButton, PrivateRoomButton, PlayOfflineButton, JoinByCodeButton
 //   GameTitle
-//   TablesCanvas             Title, ModeToggles/{Classic,Master,Quick}, Table2_<stake>, Table4_<stake>
+//   TablesCanvas             Title, ModeToggles/<variant>, Table2_<stake>, Table4_<stake>
 //                            (SelectedTableButtonClicked), BackButton                         (hidden)
-//   GameConfiguration        Panel/{TitleText, ModeToggles/{Classic,Master,Quick}, MinusButton, BidText,
+//   GameConfiguration        Panel/{TitleText, ModeToggles/<variant>, MinusButton, BidText,
 //                            PlusButton, PlayButton, PrivateRoomJoin, CloseButton}            (hidden)
 //   EnterPrivateCodeDialog   Panel/{Title, CodeField, ConfirmationText, JoinButton, CloseButton},
 //                            NoRoomDialog/{Message, OkButton}                                 (hidden)
@@ -20,8 +20,9 @@
 //   NotEnoughCoinsDialog     Message, OkButton                                                (hidden)
 //   CookiesDialog            Message, OkButton                                                (hidden)
 //   (InitMenu, the controller InitMenuScript, is made first; it draws nothing)
-// Buttons are wired here to the components' operations. Pictures are named art ("panel", "button",
-// "avatar_N", ...) that the renderer resolves.
+// ModeToggles/<variant>: one toggle per row of the rule variant table (board/rule_variant.h), named by the
+// row's toggle name. Buttons are wired here to the components' operations. Pictures are named art ("panel",
+// "button", "avatar_N", ...) that the renderer resolves.
 #pragma once
 
 namespace td {

@@ -17,6 +17,7 @@
 #include "platform/services/in_process_room_service.h"
 #include "scenes/game_scene.h"
 #include "server/hosted_services.h"
+#include "sim/mode_option.h"
 
 namespace td::sim {
 
@@ -92,15 +93,6 @@ bool tickUntil(std::vector<std::unique_ptr<Device>>& devices, Pred done, double 
 }
 
 }  // namespace
-
-const char* modeName(MyGameMode mode) {
-  switch (mode) {
-    case MyGameMode::Classic: return "classic";
-    case MyGameMode::Master: return "master";
-    case MyGameMode::Quick: return "quick";
-  }
-  return "?";
-}
 
 SimServices::SimServices() {
   std::random_device rd;

@@ -66,6 +66,4 @@ MatchOutcome runMatch(SimServices& services, const MatchSetup& setup);
 // One line for a match, as the simulator prints it.
 std::string describeMatch(int number, const MatchSetup& setup, const MatchOutcome& outcome);
 
-const char* modeName(MyGameMode mode);
-
 }  // namespace td::sim

@@ -21,6 +21,7 @@
 #include "scenes/login_splash.h"
 #include "scenes/menu_scene.h"
 #include "server/hosted_services.h"
+#include "sim/mode_option.h"
 
 namespace td::sim {
 
@@ -34,15 +35,6 @@ const char* tableName(SimTable t) {
     case SimTable::FourSeats: return "four";
     case SimTable::Private: return "private";
     case SimTable::Offline: return "offline";
-  }
-  return "?";
-}
-
-const char* modeText(MyGameMode m) {
-  switch (m) {
-    case MyGameMode::Classic: return "classic";
-    case MyGameMode::Master: return "master";
-    case MyGameMode::Quick: return "quick";
   }
   return "?";
 }
@@ -124,15 +116,21 @@ std::string seatsText(const GameGUIController& gui) {
   return out;
 }
 
+// The path of the mode toggle of `mode` on the screen `screen` ("TablesCanvas", "GameConfiguration/Panel");
+// empty for a value that is no variant.
+std::string modeTogglePath(const std::string& screen, MyGameMode mode) {
+  const board::RuleVariantRow* row = board::findVariant(mode);
+  return row ? screen + "/ModeToggles/" + std::string(row->toggleName) : std::string();
+}
+
 // The table through the menu: the kind's button, the mode toggle, the stake, Play.
 bool chooseTable(SimDevice& d, SimTable table, MyGameMode mode, int stakeIndex) {
   const char* kind = table == SimTable::TwoSeats ? "MenuCanvas/TwoPlayersButton"
                      : table == SimTable::FourSeats ? "MenuCanvas/FourPlayersButton"
                                                     : "MenuCanvas/PrivateRoomButton";
-  const char* modes[] = {"Classic", "Master", "Quick"};
   if (!d.tap(kind)) return false;
-  if (mode != MyGameMode::Classic &&
-      !d.tap(std::string("GameConfiguration/Panel/ModeToggles/") + modes[static_cast<int>(mode)]))
+  // The first variant's toggle is on when the screen opens.
+  if (mode != board::kRuleVariants[0].mode && !d.tap(modeTogglePath("GameConfiguration/Panel", mode)))
     return false;
   for (int i = 0; i < stakeIndex; ++i)
     if (!d.tap("GameConfiguration/Panel/PlusButton")) return false;
@@ -211,9 +209,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
   const double searchStart = clock;
   if (setup.table == SimTable::Offline) {
     SimDevice& d = *devices[0];
-    const char* modes[] = {"Classic", "Master", "Quick"};
-    if (!d.tap("MenuCanvas/PlayOfflineButton") ||
-        !d.tap(std::string("TablesCanvas/ModeToggles/") + modes[static_cast<int>(setup.mode)]) ||
+    if (!d.tap("MenuCanvas/PlayOfflineButton") || !d.tap(modeTogglePath("TablesCanvas", setup.mode)) ||
         !d.tap(fmt::format("TablesCanvas/Table4_{}", kTableListStakes[std::min(setup.stakeIndex, 3)])))
       return hung(out, "offline table list", clock);
   } else if (setup.table == SimTable::Private) {
@@ -361,10 +357,9 @@ std::optional<MatchmakingOptions> parseMatchmakingOptions(const std::vector<std:
       else if (v == "offline") o.tables = {SimTable::Offline};
       else if (v != "all") return fail("--table takes two, four, private, offline or all");
     } else if (a == "--mode") {
-      if (v == "classic") o.modes = {MyGameMode::Classic};
-      else if (v == "master") o.modes = {MyGameMode::Master};
-      else if (v == "quick") o.modes = {MyGameMode::Quick};
-      else if (v != "all") return fail("--mode takes classic, master, quick or all");
+      auto modes = parseModeOption(v);
+      if (!modes) return fail(modeOptionError());
+      o.modes = std::move(*modes);
     } else if (a == "--stake") {
       if (!number(v, o.stakeIndex) || o.stakeIndex < 0 || o.stakeIndex > 7) return fail("--stake takes 0 to 7");
     } else if (a == "--seed") {
@@ -408,7 +403,7 @@ MatchmakingSummary runMatchmakingAll(const MatchmakingOptions& options,
   for (int i = 0; i < options.matches; ++i) {
     const MatchmakingSetup s = matchmakingSetup(options, i);
     std::string head = fmt::format("match {}: {} devices, {} table, {}, stake index {}, seed {}", i + 1, s.devices,
-                                   tableName(s.table), modeText(s.mode), s.stakeIndex, s.seed);
+                                   tableName(s.table), modeName(s.mode), s.stakeIndex, s.seed);
     std::string why;
     if (!playable(s.devices, s.table, &why)) {
       ++sum.skipped;

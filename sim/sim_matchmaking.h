@@ -14,7 +14,8 @@
 //   --table two|four|private|all        public two-seat, public four-seat, private room,
 //           |offline                    or all three in turn; offline: one device plays a
 //                                       four-seat table of the offline table list         [all]
-//   --mode classic|master|quick|all     rule mode (all: in turn)                          [all]
+//   --mode NAME|all                     a rule variant's command-line name
+//                                       (sim/mode_option.h); all: every one in turn       [all]
 //   --stake INDEX                       stake index of the configuration screen (0..1:
 //                                       a new guest holds 5000 coins)                     [0]
 //   --seed S, --matches K               first seed; number of matches                     [1, 1]
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "board/rule_variant.h"
 #include "core/game_enums.h"
 
 namespace td::sim {
@@ -61,7 +63,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup);
 struct MatchmakingOptions {
   int devices = 2;
   std::vector<SimTable> tables = {SimTable::TwoSeats, SimTable::FourSeats, SimTable::Private};
-  std::vector<MyGameMode> modes = {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick};
+  std::vector<MyGameMode> modes = board::allModes();
   int stakeIndex = 0;
   uint64_t seed = 1;
   int matches = 1;

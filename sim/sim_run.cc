@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "sim/mode_option.h"
+
 namespace td::sim {
 
 namespace {
@@ -31,10 +33,9 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
     if (i + 1 >= args.size()) return fail("missing value after " + a);
     const std::string& v = args[++i];
     if (a == "--mode") {
-      if (v == "classic") o.modes = {MyGameMode::Classic};
-      else if (v == "master") o.modes = {MyGameMode::Master};
-      else if (v == "quick") o.modes = {MyGameMode::Quick};
-      else if (v != "all") return fail("--mode takes classic, master, quick or all");
+      auto modes = parseModeOption(v);
+      if (!modes) return fail(modeOptionError());
+      o.modes = std::move(*modes);
     } else if (a == "--seats") {
       if (v != "mix" && (!number(v, o.seats) || o.seats < 2 || o.seats > 4)) return fail("--seats takes 2, 3, 4 or mix");
     } else if (a == "--humans") {

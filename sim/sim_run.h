@@ -1,5 +1,6 @@
 // A run of the simulator: the options of the command line, the matches they stand for, and the summary.
-//   --mode classic|master|quick|all   (all: the matches cycle through the three modes)   [all]
+//   --mode NAME|all                   a rule variant's command-line name (sim/mode_option.h);
+//                                     all: the matches cycle through every variant       [all]
 //   --seats 2..4 | mix                (mix: 2, 3 or 4 by the match's seed)              [mix]
 //   --humans 0..seats | mix           (mix: 0 up to the seats, by the match's seed)     [mix]
 //   --seed S          first seed; match i uses seed S + i / (number of modes)           [1]
@@ -12,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "board/rule_variant.h"
 #include "sim/match_sim.h"
 
 namespace td::sim {
 
 struct RunOptions {
-  std::vector<MyGameMode> modes = {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick};
+  std::vector<MyGameMode> modes = board::allModes();
   int seats = 0;   // 0: mix
   int humans = -1; // -1: mix
   uint64_t seed = 1;

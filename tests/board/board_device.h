@@ -14,6 +14,7 @@
 #include "board/game_dice_controller.h"
 #include "board/ludo_game_controller.h"
 #include "board/ludo_pawn_controller.h"
+#include "board/rule_variant.h"
 #include "board/turn_manager.h"
 #include "core/game_manager.h"
 #include "core/player_object.h"
@@ -167,7 +168,9 @@ class Device {
     }
     auto& gm = GameManager::Instance();
     gm.mode = setup_.mode;
-    gm.needToKillOpponentToEnterHome = setup_.mode != MyGameMode::Classic;
+    // As the turn manager sets it up (match/game_gui_controller.cc): from the variant's home lock.
+    const bool locked = board::variantOf(setup_.mode).homeLock;
+    gm.needToKillOpponentToEnterHome = locked;
     gm.myPlayerIndex = setup_.myIndex;
     gm.botDiceValues = setup_.botDice;
     gm.botDelays = setup_.botDelays;
@@ -196,7 +199,7 @@ class Device {
       }
       seat.dice = objects.dice[s];
       seat.homeLockObjects = objects.homeLocks[s];
-      if (setup_.mode != MyGameMode::Classic) objects.homeLocks[s]->SetActive(true);
+      if (locked) objects.homeLocks[s]->SetActive(true);
     }
     // Start of every component, then the board's fit at the end of the first frame.
     app.tick(kFrame);

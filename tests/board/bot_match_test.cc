@@ -95,7 +95,7 @@ TEST_P(BotMatch, TwoDevicesInLockstepAgreeAtEveryHandOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BotMatch,
-                         ::testing::Values(MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick));
+                         ::testing::ValuesIn(allModes()));
 
 }  // namespace
 }  // namespace td::board

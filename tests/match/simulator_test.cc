@@ -3,7 +3,10 @@
 // without network delay.
 #include <gtest/gtest.h>
 
+#include "board/rule_variant.h"
 #include "sim/match_sim.h"
+#include "sim/mode_option.h"
+#include "sim/sim_matchmaking.h"
 #include "sim/sim_run.h"
 
 namespace td::sim {
@@ -70,8 +73,40 @@ TEST(Simulator, OptionsAreCheckedAndMixSeatsAndHumans) {
     modes.insert(static_cast<int>(s.mode));
     EXPECT_DOUBLE_EQ(s.latencySeconds, 0.15);
   }
-  EXPECT_EQ(modes.size(), 3u);
+  EXPECT_EQ(modes.size(), static_cast<size_t>(board::kRuleVariantCount));  // every variant
   EXPECT_EQ(seen.size(), 3u + 4u + 5u);  // every (seats, humans) pair
+}
+
+// Both simulators take --mode from the variant table: every variant by its command-line name, "all" for every
+// one in table order, and a clear refusal naming the choices for anything else.
+TEST(Simulator, ModeOptionOfEveryVariant) {
+  std::string error;
+  for (const board::RuleVariantRow& row : board::kRuleVariants) {
+    const std::string name(row.commandLine);
+    const std::vector<MyGameMode> one{row.mode};
+    auto run = parseRunOptions({"--mode", name}, &error);
+    ASSERT_TRUE(run) << name << ": " << error;
+    EXPECT_EQ(run->modes, one) << name;
+    auto mm = parseMatchmakingOptions({"--mode", name}, &error);
+    ASSERT_TRUE(mm) << name << ": " << error;
+    EXPECT_EQ(mm->modes, one) << name;
+    EXPECT_EQ(modeName(row.mode), row.commandLine);
+    EXPECT_NE(modeOptionChoices().find(name + "|"), std::string::npos) << name;
+    EXPECT_NE(modeOptionError().find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(parseRunOptions({"--mode", "all"}, &error)->modes, board::allModes());
+  EXPECT_EQ(parseMatchmakingOptions({"--mode", "all"}, &error)->modes, board::allModes());
+  EXPECT_EQ(RunOptions{}.modes, board::allModes());
+  EXPECT_EQ(MatchmakingOptions{}.modes, board::allModes());
+  for (const char* bad : {"chess", "", "Classic-ish"}) {
+    error.clear();
+    EXPECT_FALSE(parseRunOptions({"--mode", bad}, &error)) << bad;
+    EXPECT_EQ(error, modeOptionError()) << bad;
+    error.clear();
+    EXPECT_FALSE(parseMatchmakingOptions({"--mode", bad}, &error)) << bad;
+    EXPECT_EQ(error, modeOptionError()) << bad;
+  }
+  EXPECT_EQ(modeName(static_cast<MyGameMode>(board::kRuleVariantCount)), "?");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // of the main menu, the join-by-code dialog's button, the matchmaking screen's places and the coins check.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
+#include "board/rule_variant.h"
 #include "core/game_manager.h"
 #include "core/static_strings.h"
 #include "menu/init_menu_script.h"
@@ -121,6 +123,61 @@ TEST_F(MenuScreens, OpeningAlwaysStartsAtTheSmallestStakeAndClassic) {
   EXPECT_EQ(gm().type, MyGameType::Private);
   get<InitMenuScript>("InitMenu").ShowGameConfiguration(1);
   EXPECT_EQ(get<Text>("GameConfiguration/Panel/TitleText").text, "Four Players");
+}
+
+// Both screens with mode toggles hold one per variant of the table, named and captioned by its row, left to
+// right in table order, evenly spaced, centred and inside their row; tapping one chooses its variant alone.
+TEST_F(MenuScreens, OneModeToggleForEveryVariant) {
+  struct Screen {
+    const char* what;
+    const char* open;
+    const char* row;
+    const char* close;
+  };
+  const Screen screens[] = {
+      {"configuration screen", "MenuCanvas/TwoPlayersButton", "GameConfiguration/Panel/ModeToggles",
+       "GameConfiguration/Panel/CloseButton"},
+      {"table list", "MenuCanvas/PlayOfflineButton", "TablesCanvas/ModeToggles", "TablesCanvas/BackButton"},
+  };
+  const int n = board::kRuleVariantCount;
+  for (const Screen& s : screens) {
+    ASSERT_TRUE(tap(s.open)) << s.what;
+    SceneObject* row = at(s.row);
+    ASSERT_NE(row, nullptr) << s.what;
+    ASSERT_EQ(row->children().size(), static_cast<size_t>(n)) << s.what;
+    const float halfRow = row->rect().size.x / 2;
+    float sum = 0, step = 0;
+    for (int i = 0; i < n; ++i) {
+      const board::RuleVariantRow& variant = board::kRuleVariants[i];
+      const SceneObject& t = *row->children()[i];
+      const std::string path = std::string(s.row) + "/" + std::string(variant.toggleName);
+      EXPECT_EQ(t.name(), variant.toggleName) << s.what;
+      EXPECT_EQ(get<Text>(path + "/Text").text, variant.name) << s.what;
+      const float x = t.rect().anchoredPosition.x;
+      const float captionWidth = at(path + "/Text")->rect().size.x;
+      EXPECT_FLOAT_EQ(t.rect().anchoredPosition.y, 0) << path;
+      EXPECT_LE(std::abs(x) + captionWidth / 2, halfRow) << path << " reaches out of its row";
+      if (i > 0) {
+        const float d = x - row->children()[i - 1]->rect().anchoredPosition.x;
+        EXPECT_GT(d, 0) << path << " is not right of the one before";
+        if (i == 1) step = d;
+        EXPECT_FLOAT_EQ(d, step) << path;
+        EXPECT_LE(captionWidth, d) << path << "'s caption overlaps the next";
+      }
+      sum += x;
+    }
+    EXPECT_NEAR(sum, 0, 1e-3) << s.what << " toggles are not centred";
+    // Last to first, so that every tap changes the mode.
+    for (int i = n - 1; i >= 0; --i) {
+      const board::RuleVariantRow& variant = board::kRuleVariants[i];
+      get<Toggle>(std::string(s.row) + "/" + std::string(variant.toggleName)).Click();
+      EXPECT_EQ(gm().mode, variant.mode) << s.what << ", " << variant.name;
+      for (int j = 0; j < n; ++j)
+        EXPECT_EQ(get<Toggle>(std::string(s.row) + "/" + std::string(board::kRuleVariants[j].toggleName)).isOn(), i == j)
+            << s.what << ": " << board::kRuleVariants[j].name << " after " << variant.name;
+    }
+    ASSERT_TRUE(tap(s.close)) << s.what;
+  }
 }
 
 TEST_F(MenuScreens, TooFewCoinsShowsTheDialogAndStartsNothing) {

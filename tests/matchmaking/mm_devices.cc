@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "board/rule_variant.h"
 #include "core/game_manager.h"
 #include "core/static_game_variables_controller.h"
 #include "platform/engine/widgets.h"
@@ -169,9 +170,9 @@ void Devices::chooseTable(size_t i, int kind, int modeIndex, int bidIndex) {
   Device& d = *devices_[i];
   const char* buttons[] = {"MenuCanvas/TwoPlayersButton", "MenuCanvas/FourPlayersButton", "MenuCanvas/PrivateRoomButton"};
   ASSERT_TRUE(d.tap(buttons[kind]));
-  const char* modes[] = {"Classic", "Master", "Quick"};
+  // The first variant's toggle is on when the screen opens.
   if (modeIndex != 0) {
-    ASSERT_TRUE(d.tap(std::string("GameConfiguration/Panel/ModeToggles/") + modes[modeIndex]));
+    ASSERT_TRUE(d.tap("GameConfiguration/Panel/ModeToggles/" + std::string(board::kRuleVariants[modeIndex].toggleName)));
   }
   for (int b = 0; b < bidIndex; ++b) ASSERT_TRUE(d.tap("GameConfiguration/Panel/PlusButton"));
   ASSERT_TRUE(d.tap("GameConfiguration/Panel/PlayButton"));

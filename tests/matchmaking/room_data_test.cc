@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/rule_variant.h"
 #include "online/match_key.h"
 #include "online/opponent_record.h"
 #include "online/private_room_code.h"
@@ -29,12 +30,14 @@ TEST(MatchKey, NamesModeTypeAndStakeWithNothingBetween) {
       {MyGameMode::Classic, MyGameType::Private, 0, "ClassicPrivate0"},
   };
   for (auto& c : cases) EXPECT_EQ(matchKey(c.mode, c.type, c.stake), c.key);
-  // Keys that must never meet.
+  // Keys that must never meet: every variant of the table, both public kinds, the listed stakes.
   std::set<std::string> distinct;
-  for (auto mode : {MyGameMode::Classic, MyGameMode::Master, MyGameMode::Quick})
+  for (const board::RuleVariantRow& row : board::kRuleVariants) {
+    EXPECT_EQ(modeName(row.mode), row.name);
     for (auto type : {MyGameType::TwoPlayer, MyGameType::FourPlayer})
-      for (int stake : {500, 2000, 10000, 50000}) distinct.insert(matchKey(mode, type, stake));
-  EXPECT_EQ(distinct.size(), 3u * 2u * 4u);
+      for (int stake : {500, 2000, 10000, 50000}) distinct.insert(matchKey(row.mode, type, stake));
+  }
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(board::kRuleVariantCount) * 2u * 4u);
 }
 
 TEST(PrivateRoomCode, EightUniformDigits) {
@@ -82,6 +85,29 @@ TEST(RoomProperties, PrivateRoomAsCreated) {
   EXPECT_EQ(l.stake, 2000);
   EXPECT_EQ(l.mode, MyGameMode::Quick);
   EXPECT_TRUE(l.problems.empty());
+}
+
+// A private room of every variant reads back as that variant, whether looked up by its code or entered.
+TEST(RoomProperties, EveryVariantsPrivateRoomReadsBack) {
+  for (const board::RuleVariantRow& row : board::kRuleVariants) {
+    const RoomOptions o = privateRoomOptions(500, row.mode);
+    const PrivateListing l = readPrivateListing(o.customProperties);
+    EXPECT_EQ(l.mode, row.mode) << row.name;
+    EXPECT_EQ(l.stake, 500) << row.name;
+    EXPECT_TRUE(l.problems.empty()) << row.name << ": " << (l.problems.empty() ? "" : l.problems[0]);
+    const RoomEntry e = readRoomEntry(o.customProperties);
+    EXPECT_EQ(e.mode, row.mode) << row.name;
+    EXPECT_TRUE(e.problems.empty()) << row.name << ": " << (e.problems.empty() ? "" : e.problems[0]);
+  }
+  // Just outside the table: no mode, and the log line names the range of the table's mode numbers.
+  const int64_t last = board::kRuleVariantCount - 1;
+  for (int64_t outside : {int64_t{-1}, last + 1}) {
+    const PrivateListing l = readPrivateListing({{"rt", outside}});
+    EXPECT_EQ(l.mode, std::nullopt) << outside;
+    ASSERT_EQ(l.problems.size(), 1u) << outside;
+    EXPECT_EQ(l.problems[0], "Room property \"rt\" = \"" + std::to_string(outside) +
+                                 "\" is not a number from 0 to " + std::to_string(last) + ": ignored");
+  }
 }
 
 // What a device entering a room reads, including what a foreign or damaged room may hold.
