@@ -1,7 +1,11 @@
 // tumbledash: the game. With no --server it runs the hosted services in its own process (accounts and records
 // in SQLite under the data folder), opens the window and starts at the sign-in screen.
 //
-//   tumbledash [--data DIR] [--seed N] [--headless] [--script FILE | --demo] [--screenshots DIR]
+//   tumbledash [--data DIR] [--seed N] [--headless] [--script FILE | --demo] [--screenshots DIR] [--verbose]
+//
+// Every log line goes to tumbledash.log in the data folder (size-bounded, rotated); the console shows only
+// errors and a few status lines (where the data and screenshots are, which services), or, with --verbose,
+// every log line as well.
 //
 // --demo plays the scripted demo match (unpaced: as fast as the machine draws). Without a display (and
 // without --headless or a script) the game says so and plays the demo headless instead, writing a
@@ -27,13 +31,14 @@ namespace {
 
 void usage() {
   std::printf(
-      "usage: tumbledash [--data DIR] [--seed N] [--headless] [--script FILE] [--screenshots DIR]\n"
+      "usage: tumbledash [--data DIR] [--seed N] [--headless] [--script FILE] [--screenshots DIR] [--verbose]\n"
       "  --data DIR         the game's data folder (default $XDG_DATA_HOME/tumbledash or ~/.local/share/tumbledash)\n"
       "  --seed N           seed of the game's random draws (default: drawn at start)\n"
       "  --headless         no window and no sound device (offscreen drawing)\n"
       "  --script FILE      drive the game with a script, as a person would\n"
       "  --demo             play the scripted demo match (guest sign-in, a two-player table, the match)\n"
-      "  --screenshots DIR  where the script's screenshots go (default DATA/screenshots)\n");
+      "  --screenshots DIR  where the script's screenshots go (default DATA/screenshots)\n"
+      "  --verbose          every log line on stderr too (always in DATA/tumbledash.log)\n");
 }
 
 bool haveDisplay() {
@@ -47,7 +52,7 @@ bool haveDisplay() {
 int main(int argc, char** argv) {
   std::filesystem::path data = td::defaultDataDir();
   std::filesystem::path script, screenshots;
-  bool headless = false, seedGiven = false, demo = false;
+  bool headless = false, seedGiven = false, demo = false, verbose = false;
   uint64_t seed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     else if (a == "--script") script = value();
     else if (a == "--demo") demo = true;
     else if (a == "--screenshots") screenshots = value();
+    else if (a == "--verbose") verbose = true;
     else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -107,8 +113,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const std::filesystem::path logFile = data / "tumbledash.log";
   td::App app(td::App::Options{.dataDir = data, .seed = seed, .name = "tumbledash", .realWallClock = true,
-                               .logToStderr = true});
+                               .console = verbose ? td::ConsoleLog::Everything : td::ConsoleLog::Errors,
+                               .logFile = logFile});
+  std::printf("tumbledash: data folder %s, log in %s\n", data.c_str(), logFile.c_str());
+  std::printf("tumbledash: services embedded in this process, stores in %s\n", data.c_str());
+  if (!script.empty()) std::printf("tumbledash: screenshots go to %s\n", screenshots.c_str());
+  std::fflush(stdout);
   td::installInProcessServices(app, services);
   td::registerAllScenes();
   td::installAutoplay(app, seed ^ 0x5eedu);

@@ -22,12 +22,12 @@ App::App(Options options)
       platform_(std::make_unique<HeadlessPlatform>()),
       scenes_(*this) {
   clock_.useRealWallClock(options_.realWallClock);
-  if (options_.logToStderr) {
-    stderrSink_ = log_.addSink([this](LogLevel level, std::string_view line) {
-      std::fprintf(stderr, "%s[%s] %.*s\n", level == LogLevel::Error ? "ERROR " : "", options_.name.c_str(),
-                   static_cast<int>(line.size()), line.data());
-    });
-  }
+}
+
+bool App::addLogSinks() {
+  if (options_.console != ConsoleLog::Nothing) addConsoleSink(log_, options_.console, stderr, options_.name);
+  if (!options_.logFile.empty()) addLogFileSink(log_, std::make_shared<LogFile>(options_.logFile), options_.name);
+  return true;
 }
 
 App::~App() {

@@ -25,6 +25,7 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
+#include "platform/engine/log_file.h"
 #include "platform/engine/platform_services.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/random.h"
@@ -43,9 +44,10 @@ class App {
   struct Options {
     std::filesystem::path dataDir;  // empty: Prefs in memory only
     uint64_t seed = 1;              // seed of random()
-    std::string name = "device";    // shown in stderr log lines when several Apps share a process
+    std::string name = "device";    // shown in log lines when several Apps share a process
     bool realWallClock = false;     // wall clock from the system (play) or virtual (tests)
-    bool logToStderr = false;
+    ConsoleLog console = ConsoleLog::Nothing;  // which log lines also go to stderr
+    std::filesystem::path logFile;  // every log line, size-bounded and rotated (LogFile); empty: no file
   };
 
   explicit App(Options options);
@@ -112,10 +114,12 @@ class App {
   void componentDisabled(Component& c);
   void runStarts();
   void runUpdates();
+  bool addLogSinks();
 
   Options options_;
   Log log_;
-  int stderrSink_ = 0;
+  // Right after the Log: Prefs and the scheduler may already write lines while they are made.
+  bool logSinksAdded_ = addLogSinks();
   Clock clock_;
   Random random_;
   Prefs prefs_;

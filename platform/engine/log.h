@@ -1,5 +1,6 @@
 // The engine's plain debug log: one text line per call, level normal or error. Each App has its own Log;
-// sinks receive every line (stderr or a file for play, MemoryLogSink for tests, which assert exact lines).
+// sinks receive every line (the console and a rotated file for play, see log_file.h; MemoryLogSink for tests,
+// which assert exact lines).
 #pragma once
 
 #include <functional>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: runs the real game program with its demo script (guest sign-in, a two-player Classic table at
 # stake 500, the match played automatically to the result window, texts checked on the way) and keeps the
-# screenshots as test output.
+# screenshots, the console output (game.log) and the game's log file (tumbledash.log) as test output. The
+# console stays quiet: a few status lines, every log line goes to the file.
 #   run_demo.sh GAME_BINARY headless|xvfb OUTPUT_DIR
 # Exit 77 (skipped) when the Xvfb variant is asked for on a machine without Xvfb.
 set -eu
@@ -20,11 +21,18 @@ case "$mode" in
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
 status=${status:-0}
+cp "$data/tumbledash.log" "$out/tumbledash.log" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
-  echo "the game ended with status $status; the last lines of its log:"
-  tail -n 40 "$out/game.log"
+  echo "the game ended with status $status; its console:"
+  cat "$out/game.log"
+  echo "the last lines of its log file:"
+  tail -n 40 "$out/tumbledash.log" 2>/dev/null || echo "(no log file)"
   exit 1
 fi
+console=$(wc -l <"$out/game.log")
+echo "console lines: $console"
+[ "$console" -le 20 ] || { echo "the console should show only status lines and errors:"; cat "$out/game.log"; exit 1; }
+[ -s "$out/tumbledash.log" ] || { echo "expected the game's log lines in $data/tumbledash.log"; exit 1; }
 shots=$(ls "$out"/*.png 2>/dev/null | wc -l)
 echo "screenshots kept in $out: $shots"
 [ "$shots" -ge 5 ] || { echo "expected a screenshot of each scene"; exit 1; }
