@@ -75,7 +75,8 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     Device& d = addDevice(c.moment);
     d.act([&] { d.manager().Login(); });
     ASSERT_TRUE(runUntil([&] { return c.reached(d); }));
-    SessionManager* old = &d.manager();
+    // A Ref, not the address: the successor may be allocated where the old manager was.
+    Ref<SessionManager> oldManagerRef(&d.manager());
     // The start screen made the sign-in front; it must end with the session.
     Ref<SceneObject> oldFrontRef(d.app.scenes().FindIncludingInactive("FacebookManager"));
     ASSERT_TRUE(oldFrontRef);
@@ -99,7 +100,7 @@ TEST_F(SessionFlowTest, ARoomServiceDisconnectEndsTheSessionAtAnyMoment) {
     EXPECT_EQ(gm.avatarMy, nullptr);
     EXPECT_EQ(gm.payoutCoins, 2000) << "the stake is not the session's";
     // A new session manager and a new dialog; the surviving windows are not doubled.
-    EXPECT_NE(&d.manager(), old);
+    EXPECT_FALSE(oldManagerRef) << "the old session manager ended with its session";
     EXPECT_EQ(rootsNamed(d, SessionManager::kObjectName), 1);
     EXPECT_EQ(rootsNamed(d, ConnectionLostController::kObjectName), 1);
     EXPECT_EQ(rootsNamed(d, "ReconnectingWindow"), 1);
