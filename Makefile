@@ -1,8 +1,9 @@
-# The two commands of the README: `make run` plays, `make test` builds and passes every test.
+# The two commands of the README: `make run` plays, `make test` builds and passes every test, once under the
+# sanitizers and once in a Release build like the one `make run` plays (faults only optimisation shows).
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test bench bootstrap release-build test-build clean
+.PHONY: run test bench bootstrap release-build test-build test-release-build clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -15,11 +16,21 @@ test-build: bootstrap
 	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTD_SANITIZE=ON -DTD_BENCH=OFF >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
+test-release-build: bootstrap
+	@cmake -S . -B build/test-release -DCMAKE_BUILD_TYPE=Release -DTD_TESTS=ON -DTD_BENCH=OFF >/dev/null
+	@cmake --build build/test-release -j $(JOBS)
+
 run: release-build
 	@./build/release/tumbledash $(ARGS)
 
-test: test-build
-	@cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
+# Both suites run even when the first fails, so one run tells about both builds.
+test: test-build test-release-build
+	@status=0; \
+	echo "== tests under AddressSanitizer/UBSan (build/test)"; \
+	(cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=1; \
+	echo "== tests in the Release build (build/test-release)"; \
+	(cd build/test-release && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=1; \
+	exit $$status
 
 bench: release-build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b; done
