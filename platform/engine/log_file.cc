@@ -41,7 +41,8 @@ LogFile::~LogFile() {
 }
 
 void LogFile::open() {
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Not through a symbolic link: the lines would land wherever it points.
+  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) {
     complain("opened");
     return;
@@ -66,7 +67,7 @@ void LogFile::rotate() {
   }
   // Truncated: with nothing kept, or when the file could not be moved aside, it starts over, so the bound holds.
   size_ = 0;
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+  fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) complain("opened");
 }
 

@@ -114,17 +114,31 @@ TEST(LogFileTest, TheFileIsReadableByItsOwnerOnly) {
 }
 
 TEST(LogFileTest, AFileThatCannotBeOpenedIsSaidOnceAndItsLinesDropped) {
-  testing::TempDir dir;
-  const fs::path file = dir.path() / "missing-folder" / "game.log";
-  ::testing::internal::CaptureStderr();
-  {
-    LogFile log(file, {.maxBytes = 10, .keep = 1});
-    for (int i = 0; i < 5; ++i) log.write("a line past the bound");
+  struct Case {
+    const char* what;
+    bool symlink;  // else the folder is missing
+  };
+  const Case cases[] = {{"a missing folder", false}, {"a symbolic link in its place", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const fs::path other = dir.path() / "other.txt";
+    const fs::path file = c.symlink ? dir.path() / "game.log" : dir.path() / "missing-folder" / "game.log";
+    if (c.symlink) {
+      std::ofstream(other) << "not a log\n";
+      fs::create_symlink(other, file);
+    }
+    ::testing::internal::CaptureStderr();
+    {
+      LogFile log(file, {.maxBytes = 10, .keep = 1});
+      for (int i = 0; i < 5; ++i) log.write("a line past the bound");
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("ERROR the log file " + file.string() + " could not be opened"), std::string::npos) << err;
+    if (c.symlink) EXPECT_EQ(linesOf(other), std::vector<std::string>{"not a log"});
+    else EXPECT_FALSE(fs::exists(file));
   }
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("ERROR the log file " + file.string() + " could not be opened"), std::string::npos) << err;
-  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(AppLogTest, TheConsoleShowsItsLevelsWhileTheFileAndMemoryGetEveryLine) {
