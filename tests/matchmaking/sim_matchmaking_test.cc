@@ -54,12 +54,14 @@ TEST(MatchmakingSim, CommandLine) {
     EXPECT_FALSE(parseMatchmakingOptions(bad, &error)) << bad[0];
     EXPECT_FALSE(error.empty());
   }
-  // Tables first, then modes, then the next seed.
+  // Tables first, then modes, then the next seed once every table of every variant had its match.
   const MatchmakingOptions all;
   EXPECT_EQ(matchmakingSetup(all, 0).table, SimTable::TwoSeats);
   EXPECT_EQ(matchmakingSetup(all, 2).table, SimTable::Private);
   EXPECT_EQ(matchmakingSetup(all, 3).mode, MyGameMode::Master);
-  EXPECT_EQ(matchmakingSetup(all, 9).seed, 2u);
+  const int perSeed = static_cast<int>(all.tables.size()) * board::kRuleVariantCount;
+  EXPECT_EQ(matchmakingSetup(all, perSeed - 1).seed, 1u);
+  EXPECT_EQ(matchmakingSetup(all, perSeed).seed, 2u);
   EXPECT_FALSE(playable(1, SimTable::Private));
   EXPECT_FALSE(playable(3, SimTable::TwoSeats));
   EXPECT_TRUE(playable(4, SimTable::FourSeats));
