@@ -21,7 +21,9 @@
 #include "platform/engine/app.h"
 #include "platform/engine/data_dir.h"
 #include "platform/render/window.h"
+#include "core/game_settings.h"
 #include "platform/services/in_process_services.h"
+#include "platform/services/network_services.h"
 #include "scenes/all_scenes.h"
 #include "scenes/autoplay.h"
 #include "scenes/demo_script.h"
@@ -32,13 +34,17 @@ namespace {
 void usage() {
   std::printf(
       "usage: tumbledash [--data DIR] [--seed N] [--headless] [--script FILE] [--screenshots DIR] [--verbose]\n"
+      "                  [--server URL [--server-ca FILE] [--insecure]]\n"
       "  --data DIR         the game's data folder (default $XDG_DATA_HOME/tumbledash or ~/.local/share/tumbledash)\n"
       "  --seed N           seed of the game's random draws (default: drawn at start)\n"
       "  --headless         no window and no sound device (offscreen drawing)\n"
       "  --script FILE      drive the game with a script, as a person would\n"
       "  --demo             play the scripted demo match (guest sign-in, a two-player table, the match)\n"
       "  --screenshots DIR  where the script's screenshots go (default DATA/screenshots)\n"
-      "  --verbose          every log line on stderr too (always in DATA/tumbledash.log)\n");
+      "  --verbose          every log line on stderr too (always in DATA/tumbledash.log)\n"
+      "  --server URL       play on tumbledash-server at ws://HOST:PORT or wss://HOST:PORT (default: embedded)\n"
+      "  --server-ca FILE   trust this CA bundle for wss:// instead of the system store\n"
+      "  --insecure         allow plain ws:// to a host that is not loopback (passwords cross unencrypted)\n");
 }
 
 bool haveDisplay() {
@@ -52,7 +58,8 @@ bool haveDisplay() {
 int main(int argc, char** argv) {
   std::filesystem::path data = td::defaultDataDir();
   std::filesystem::path script, screenshots;
-  bool headless = false, seedGiven = false, demo = false, verbose = false;
+  bool headless = false, seedGiven = false, demo = false, verbose = false, insecure = false;
+  std::string serverUrl, serverCa;
   uint64_t seed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -72,6 +79,9 @@ int main(int argc, char** argv) {
     else if (a == "--demo") demo = true;
     else if (a == "--screenshots") screenshots = value();
     else if (a == "--verbose") verbose = true;
+    else if (a == "--server") serverUrl = value();
+    else if (a == "--server-ca") serverCa = value();
+    else if (a == "--insecure") insecure = true;
     else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -102,26 +112,39 @@ int main(int argc, char** argv) {
     std::ofstream(script) << td::demoScript();
   }
 
-  std::shared_ptr<td::HostedServices> services;
-  try {
-    td::HostedServicesSettings settings;
-    settings.dataDir = data.string();
-    services = std::make_shared<td::HostedServices>(settings);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tumbledash: the embedded services could not open their store in %s: %s\n", data.c_str(),
-                 e.what());
-    return 1;
-  }
-
   const std::filesystem::path logFile = data / "tumbledash.log";
   td::App app(td::App::Options{.dataDir = data, .seed = seed, .name = "tumbledash", .realWallClock = true,
                                .console = verbose ? td::ConsoleLog::Everything : td::ConsoleLog::Errors,
                                .logFile = logFile});
   std::printf("tumbledash: data folder %s, log in %s\n", data.c_str(), logFile.c_str());
-  std::printf("tumbledash: services embedded in this process, stores in %s\n", data.c_str());
   if (!script.empty()) std::printf("tumbledash: screenshots go to %s\n", screenshots.c_str());
   std::fflush(stdout);
-  td::installInProcessServices(app, services);
+  // The server: --server, else the settings file's "server"; none: the services run in this process.
+  const td::GameSettings settings = td::GameSettings::load(data, &app.log());
+  if (serverUrl.empty()) serverUrl = settings.server;
+  if (serverCa.empty()) serverCa = settings.serverCaFile;
+  insecure = insecure || settings.serverInsecure == "true";
+  std::shared_ptr<td::HostedServices> services;
+  if (!serverUrl.empty()) {
+    if (auto refused = td::installNetworkServices(app, {serverUrl, serverCa, insecure})) {
+      std::fprintf(stderr, "tumbledash: cannot use the server %s: %s\n", serverUrl.c_str(), refused->c_str());
+      return 2;
+    }
+    std::printf("tumbledash: playing on the server %s\n", serverUrl.c_str());
+  } else {
+    try {
+      td::HostedServicesSettings embedded;
+      embedded.dataDir = data.string();
+      services = std::make_shared<td::HostedServices>(embedded);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tumbledash: the embedded services could not open their store in %s: %s\n", data.c_str(),
+                   e.what());
+      return 1;
+    }
+    td::installInProcessServices(app, services);
+    std::printf("tumbledash: services embedded in this process, stores in %s\n", data.c_str());
+  }
+  std::fflush(stdout);
   td::registerAllScenes();
   td::installAutoplay(app, seed ^ 0x5eedu);
   app.log().info("Game seed " + std::to_string(seed));

@@ -1,8 +1,16 @@
-// What the room hub says to one connected client. One listener per connection; the hub calls it with its
-// lock held, in the order of the hub's state changes, so a client sees joins, leaves, master changes and
-// events in one consistent order. A listener must therefore only queue what it receives (post it to an App,
-// or to a socket's write queue): it must not block and must never call back into the hub.
-// Method names follow the room service's callbacks.
+// What the room hub says to one connected client, declared once in TD_ROOM_HUB_EVENTS: each row is a method
+// of RoomHubListener, and the network protocol's room event of the same name with the parameters as its
+// arguments in order. The hub calls a listener with its lock held, in the order of the hub's state changes,
+// so a client sees joins, leaves, master changes and events in one consistent order. A listener must
+// therefore only queue what it receives (post it to an App, or to a socket's write queue): it must not block
+// and must never call back into the hub. Method names follow the room service's callbacks.
+//
+// The events: onConnectedToMaster; onCustomAuthenticationFailed(message); onDisconnected(cause);
+// onJoinedLobby; onLeftLobby; onCreatedRoom; onJoinedRoom(room as it is at entry with the joiner, the
+// joiner's own actor id); onCreateRoomFailed / onJoinRoomFailed / onRandomJoinFailed(code, message);
+// onLeftRoom; onPlayerConnected(player); onPlayerDisconnected(player); onMasterClientSwitched(new master);
+// onRoomPropertiesChanged(all custom properties, open, visible) — every member hears of every change, its
+// author included; onEvent(code, content, sender's actor id).
 #pragma once
 
 #include <cstdint>
@@ -12,28 +20,32 @@
 
 namespace td {
 
+// X(name, (parameters), (arguments))
+#define TD_ROOM_HUB_EVENTS(X)                                                                                  \
+  X(onConnectedToMaster, (), ())                                                                               \
+  X(onCustomAuthenticationFailed, (const std::string& message), (message))                                     \
+  X(onDisconnected, (DisconnectCause cause), (cause))                                                          \
+  X(onJoinedLobby, (), ())                                                                                     \
+  X(onLeftLobby, (), ())                                                                                       \
+  X(onCreatedRoom, (), ())                                                                                     \
+  X(onJoinedRoom, (const RoomSnapshot& room, int localActorId), (room, localActorId))                          \
+  X(onCreateRoomFailed, (RoomErrorCode code, const std::string& message), (code, message))                     \
+  X(onJoinRoomFailed, (RoomErrorCode code, const std::string& message), (code, message))                       \
+  X(onRandomJoinFailed, (RoomErrorCode code, const std::string& message), (code, message))                     \
+  X(onLeftRoom, (), ())                                                                                        \
+  X(onPlayerConnected, (const RoomPlayer& player), (player))                                                   \
+  X(onPlayerDisconnected, (const RoomPlayer& player), (player))                                                \
+  X(onMasterClientSwitched, (const RoomPlayer& newMaster), (newMaster))                                        \
+  X(onRoomPropertiesChanged, (const Properties& customProperties, bool isOpen, bool isVisible),                \
+    (customProperties, isOpen, isVisible))                                                                     \
+  X(onEvent, (uint8_t code, const EventContent& content, int senderActorId), (code, content, senderActorId))
+
 class RoomHubListener {
  public:
   virtual ~RoomHubListener() = default;
-
-  virtual void onConnectedToMaster() = 0;
-  virtual void onCustomAuthenticationFailed(const std::string& message) = 0;
-  virtual void onDisconnected(DisconnectCause cause) = 0;
-  virtual void onJoinedLobby() = 0;
-  virtual void onLeftLobby() = 0;
-  virtual void onCreatedRoom() = 0;
-  // The room as it is at entry (the joiner included) and the joiner's own actor id.
-  virtual void onJoinedRoom(const RoomSnapshot& room, int localActorId) = 0;
-  virtual void onCreateRoomFailed(RoomErrorCode code, const std::string& message) = 0;
-  virtual void onJoinRoomFailed(RoomErrorCode code, const std::string& message) = 0;
-  virtual void onRandomJoinFailed(RoomErrorCode code, const std::string& message) = 0;
-  virtual void onLeftRoom() = 0;
-  virtual void onPlayerConnected(const RoomPlayer& player) = 0;
-  virtual void onPlayerDisconnected(const RoomPlayer& player) = 0;
-  virtual void onMasterClientSwitched(const RoomPlayer& newMaster) = 0;
-  // Every member hears of every property or open/visible change, its author included: the full new values.
-  virtual void onRoomPropertiesChanged(const Properties& customProperties, bool isOpen, bool isVisible) = 0;
-  virtual void onEvent(uint8_t code, const EventContent& content, int senderActorId) = 0;
+#define TD_ROOM_HUB_LISTENER_METHOD(name, params, args) virtual void name params = 0;
+  TD_ROOM_HUB_EVENTS(TD_ROOM_HUB_LISTENER_METHOD)
+#undef TD_ROOM_HUB_LISTENER_METHOD
 };
 
 }  // namespace td

@@ -20,6 +20,7 @@ enum class ServiceErrorCode {
   LimitExceeded,       // a per-player or per-service bound was reached (keys, friends, statistics)
   NotConfigured,       // the service lacks what the call needs (e.g. no social-token verifier)
   StorageFailure,      // the store failed; nothing was acknowledged
+  Unreachable,         // the service could not be reached (no connection, or it was lost before the answer)
 };
 
 struct ServiceError {

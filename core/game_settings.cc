@@ -28,6 +28,9 @@ constexpr Field kFields[] = {
     {"PhotonChatID", "TUMBLEDASH_CHAT_APP_ID", &GameSettings::ChatServiceAppId},
     {"adMobAndroidID", "TUMBLEDASH_AD_UNIT_ID", &GameSettings::adUnitId},
     {"addCoinsHackString", "TUMBLEDASH_ADD_COINS_TEXT", &GameSettings::addCoinsHackString},
+    {"server", "TUMBLEDASH_SERVER", &GameSettings::server},
+    {"serverCaFile", "TUMBLEDASH_SERVER_CA_FILE", &GameSettings::serverCaFile},
+    {"serverInsecure", "TUMBLEDASH_SERVER_INSECURE", &GameSettings::serverInsecure},
 };
 
 class Reporter {

@@ -1,79 +1,93 @@
 // BackendService: the game backend as the game calls it — accounts, the player's data record, statistics
-// and leaderboards, friends and the room-service token. Every call takes a success and an error callback;
-// exactly one of them runs later, on the calling App's thread between frames. Errors carry a message and
-// details (ServiceError), which callers log or show.
+// and leaderboards, friends and the room-service token. The operations and their signatures are declared once,
+// in contract/backend_operations.h; every one of them is a call here of the same name:
 //
-// The binding keeps the session of the last successful login and sends it with every later call; the
+//   backend.getUserData(playerId, onSuccess, onError);   // arguments in table order, then the two callbacks
+//
+// Exactly one callback runs later, on the calling App's thread between frames. Errors carry a message and
+// details (ServiceError), which callers log or show. Logins (and sendRecoveryEmail) take the title first;
+// an empty title means the one given to setTitleId.
+//
+// A binding keeps the session of the last successful login and acts for it in every later call; the
 // LoginResult handed to the game never contains it (sessionTicket is empty), so it cannot end up in a log.
-// Logins take the title explicitly; an empty title means the one given to setTitleId.
 //
-// Methods are virtual with a default answer ("not available", see service_callbacks.h) so that a test double
-// overrides only what its test needs. Bindings: InProcessBackendService (the server/ backend in this process).
+// A binding overrides invoke(), the one path every call takes; the default answers "<operation> is not
+// available". Bindings: InProcessBackendService (the backend in this process), NetworkBackendService (over
+// the network to tumbledash-server). Test doubles override invoke() and read BackendCall::argumentsOf(op).
 #pragma once
 
-#include <map>
+#include <memory>
 #include <string>
-#include <vector>
+#include <tuple>
+#include <utility>
 
+#include "contract/backend_operations.h"
+#include "platform/services/backend_call.h"
 #include "platform/services/service_callbacks.h"
-#include "contract/backend_types.h"
 
 namespace td {
 
+class BackendService;
+
+// The call of one operation as a member of BackendService: backend.getUserData(playerId, onSuccess, onError).
+template <class Signature>
+class BackendCaller;
+template <class A, class... P>
+class BackendCaller<A(P...)> {
+ public:
+  BackendCaller(BackendService& service, const BackendOperation<A(P...)>& op) : service_(service), op_(op) {}
+  void operator()(P... arguments, AnswerCallback<A> onSuccess, ErrorCallback onError) const;
+
+ private:
+  BackendService& service_;
+  const BackendOperation<A(P...)>& op_;
+};
+
 class BackendService {
  public:
+  BackendService() = default;
   virtual ~BackendService() = default;
+  BackendService(const BackendService&) = delete;
+  BackendService& operator=(const BackendService&) = delete;
 
   virtual void setTitleId(const std::string& titleId) { titleId_ = titleId; }
   const std::string& titleId() const { return titleId_; }
 
-  // --- Logins: player id and whether the account was newly created ---
-  virtual void loginWithCustomId(const std::string& titleId, const std::string& customId, bool createAccount,
-                                 ResultCallback<LoginResult> onSuccess, ErrorCallback onError);
-  virtual void loginWithEmail(const std::string& titleId, const std::string& email, const std::string& password,
-                              ResultCallback<LoginResult> onSuccess, ErrorCallback onError);
-  virtual void loginWithSocialToken(const std::string& titleId, const std::string& accessToken, bool createAccount,
-                                    ResultCallback<LoginResult> onSuccess, ErrorCallback onError);
-  // A new e-mail account (signed in at once); no user name is required.
-  virtual void registerUser(const std::string& titleId, const std::string& email, const std::string& password,
-                            ResultCallback<LoginResult> onSuccess, ErrorCallback onError);
-  // Error when no account has that address.
-  virtual void sendRecoveryEmail(const std::string& titleId, const std::string& email, DoneCallback onSuccess,
-                                 ErrorCallback onError);
-  virtual void linkSocialAccount(const std::string& accessToken, bool force, DoneCallback onSuccess,
-                                 ErrorCallback onError);
-
-  // --- Calls of the signed-in player ---
-  // Answers the stored name.
-  virtual void updateDisplayName(const std::string& displayName, ResultCallback<std::string> onSuccess,
-                                 ErrorCallback onError);
-  // Any player's record; keys never written are absent. Private values only for the owner.
-  virtual void getUserData(const std::string& playerId, ResultCallback<UserData> onSuccess, ErrorCallback onError);
-  // Writes the signed-in player's own record.
-  virtual void updateUserData(const std::map<std::string, std::string>& data, UserDataPermission permission,
-                              DoneCallback onSuccess, ErrorCallback onError);
-  virtual void updateStatistics(const std::vector<StatisticUpdate>& statistics, DoneCallback onSuccess,
-                                ErrorCallback onError);
-  // Entries in rank order, positions from 0.
-  virtual void getLeaderboard(const std::string& statisticName, int maxResultsCount,
-                              ResultCallback<std::vector<LeaderboardEntry>> onSuccess, ErrorCallback onError);
-  // The same, centred on the signed-in player; with count 1 only the player's own entry.
-  virtual void getLeaderboardAroundPlayer(const std::string& statisticName, int maxResultsCount,
-                                          ResultCallback<std::vector<LeaderboardEntry>> onSuccess,
-                                          ErrorCallback onError);
-  virtual void getFriendsList(bool includeSocialFriends, ResultCallback<std::vector<FriendInfo>> onSuccess,
-                              ErrorCallback onError);
-  virtual void addFriend(const std::string& friendPlayerId, DoneCallback onSuccess, ErrorCallback onError);
-  virtual void removeFriend(const std::string& friendPlayerId, DoneCallback onSuccess, ErrorCallback onError);
-  // A token for the room and chat services, bound to the signed-in player. Secret: never log it.
-  virtual void getRoomServiceToken(const std::string& appId, ResultCallback<std::string> onSuccess,
-                                   ErrorCallback onError);
-
   // The player id of the last successful login; empty before.
-  virtual std::string loggedInPlayerId() const { return {}; }
+  const std::string& loggedInPlayerId() const { return playerId_; }
+
+  // Calls operation `op`; exactly one of the callbacks runs later.
+  template <class A, class... P>
+  void call(const BackendOperation<A(P...)>& op, std::tuple<P...> arguments, AnswerCallback<A> onSuccess,
+            ErrorCallback onError) {
+    if constexpr (sizeof...(P) > 0 && std::is_same_v<std::tuple_element_t<0, std::tuple<P...>>, std::string>) {
+      // Logins and the recovery mail name the title first; empty means the configured one.
+      if (op.session != SessionUse::Required && std::get<0>(arguments).empty()) std::get<0>(arguments) = titleId_;
+    }
+    std::function<void(const A&)> observe;
+    if constexpr (std::is_same_v<A, LoginResult>) observe = [this](const LoginResult& r) { playerId_ = r.playerId; };
+    invoke(std::make_shared<TypedBackendCall<A, P...>>(op, std::move(arguments), std::move(onSuccess),
+                                                      std::move(onError), std::move(observe)));
+  }
+
+  // One member per operation of the table, called like a method.
+#define TD_BACKEND_SERVICE_CALLER(name, session, Answer, ...) \
+  const BackendCaller<Answer(__VA_ARGS__)> name{*this, backend_ops::name};
+  TD_BACKEND_OPERATIONS(TD_BACKEND_SERVICE_CALLER)
+#undef TD_BACKEND_SERVICE_CALLER
+
+  // The binding's path to the backend, which every call takes (a decorator forwards it to another
+  // binding). Default: "<operation> is not available", posted to the current App.
+  virtual void invoke(std::shared_ptr<BackendCall> call);
 
  private:
   std::string titleId_;
+  std::string playerId_;
 };
+
+template <class A, class... P>
+void BackendCaller<A(P...)>::operator()(P... arguments, AnswerCallback<A> onSuccess, ErrorCallback onError) const {
+  service_.call(op_, std::tuple<P...>(std::move(arguments)...), std::move(onSuccess), std::move(onError));
+}
 
 }  // namespace td

@@ -26,8 +26,11 @@ class FakeBackend : public BackendService {
     ResultCallback<UserData> onSuccess;
     ErrorCallback onError;
   };
-  void getUserData(const std::string& playerId, ResultCallback<UserData> onSuccess, ErrorCallback onError) override {
-    requests.push_back({playerId, std::move(onSuccess), std::move(onError)});
+  void invoke(std::shared_ptr<BackendCall> call) override {
+    const auto* args = call->argumentsOf(backend_ops::getUserData);
+    if (!args) return BackendService::invoke(std::move(call));
+    requests.push_back({std::get<0>(*args), [call](const UserData& d) { call->answer(backend_ops::getUserData, d); },
+                        [call](const ServiceError& e) { call->fail(e); }});
   }
   std::vector<Request> requests;
 };
@@ -127,7 +130,8 @@ TEST_F(PlayerObjectTest, HumanSeatGetsItsRecordFromTheBackend) {
 TEST_F(PlayerObjectTest, FailedOrLateAnswersLeaveTheRecordEmpty) {
   auto failed = std::make_shared<PlayerObject>("Bo", "B0", nullptr);
   auto gone = std::make_shared<PlayerObject>("Cy", "C0", nullptr);
-  ASSERT_EQ(backend->requests.size(), 2u);
+  auto goneToo = std::make_shared<PlayerObject>("Di", "D0", nullptr);
+  ASSERT_EQ(backend->requests.size(), 3u);
 
   backend->requests[0].onError(ServiceError{ServiceErrorCode::NotFound, "no such player", "B0"});
   EXPECT_FALSE(failed->data.loaded());
@@ -135,9 +139,10 @@ TEST_F(PlayerObjectTest, FailedOrLateAnswersLeaveTheRecordEmpty) {
   EXPECT_EQ(log.lines().back().level, LogLevel::Error);
   EXPECT_EQ(log.lines().back().text, "Data updated error no such player");
 
-  gone.reset();  // the next match replaced the seats before the answer came
+  gone.reset();  // the next match replaced the seats before the answers came
+  goneToo.reset();
   backend->requests[1].onSuccess(UserData{{"Coins", {"1", true}}});
-  backend->requests[1].onError(ServiceError{ServiceErrorCode::StorageFailure, "late", ""});
+  backend->requests[2].onError(ServiceError{ServiceErrorCode::StorageFailure, "late", ""});
   EXPECT_TRUE(log.contains("Data updated error late"));
 }
 

@@ -39,27 +39,30 @@ class RecordingBackend : public BackendService {
   UserData stored;  // what getUserData answers
   bool refuse = false;
 
-  void updateUserData(const Changes& data, UserDataPermission permission, DoneCallback ok, ErrorCallback fail) override {
-    EXPECT_EQ(permission, UserDataPermission::Public);
-    requests.push_back({"data", data, {}});
-    answer(std::move(ok), std::move(fail), "record refused");
-  }
-  void updateStatistics(const std::vector<StatisticUpdate>& statistics, DoneCallback ok, ErrorCallback fail) override {
-    requests.push_back({"statistic", {}, statistics});
-    answer(std::move(ok), std::move(fail), "statistic refused");
-  }
-  void getUserData(const std::string&, ResultCallback<UserData> ok, ErrorCallback fail) override {
-    if (refuse) {
-      app_.post([fail] { fail(ServiceError{ServiceErrorCode::StorageFailure, "no records today", ""}); });
+  void invoke(std::shared_ptr<BackendCall> call) override {
+    if (const auto* a = call->argumentsOf(backend_ops::updateUserData)) {
+      EXPECT_EQ(std::get<1>(*a), UserDataPermission::Public);
+      requests.push_back({"data", std::get<0>(*a), {}});
+      answer(call, "record refused");
+    } else if (const auto* s = call->argumentsOf(backend_ops::updateStatistics)) {
+      requests.push_back({"statistic", {}, std::get<0>(*s)});
+      answer(call, "statistic refused");
+    } else if (call->argumentsOf(backend_ops::getUserData)) {
+      if (refuse) {
+        app_.post([call] { call->fail(ServiceError{ServiceErrorCode::StorageFailure, "no records today", ""}); });
+      } else {
+        app_.post([call, data = stored] { call->answer(backend_ops::getUserData, data); });
+      }
     } else {
-      app_.post([ok, data = stored] { ok(data); });
+      BackendService::invoke(std::move(call));
     }
   }
 
  private:
-  void answer(DoneCallback ok, ErrorCallback fail, const char* message) {
-    if (refuse) app_.post([fail, message] { fail(ServiceError{ServiceErrorCode::StorageFailure, message, ""}); });
-    else app_.post([ok] { ok(); });
+  // Answers a record or statistic write (both answer Done).
+  void answer(std::shared_ptr<BackendCall> call, const char* message) {
+    if (refuse) app_.post([call, message] { call->fail(ServiceError{ServiceErrorCode::StorageFailure, message, ""}); });
+    else app_.post([call] { call->answerAny(Result<std::any>(std::any(Done{}))); });
   }
   App& app_;
 };

@@ -131,31 +131,15 @@ class RefusingDisplayNames : public BackendService {
       : inner_(std::move(inner)), app_(app), refusals_(refusals) {}
   std::vector<double> requestTimes;
 
-  void updateDisplayName(const std::string& name, ResultCallback<std::string> ok, ErrorCallback fail) override {
-    requestTimes.push_back(app_.time());
-    if (static_cast<int>(requestTimes.size()) <= refusals_) {
-      app_.post([fail] { fail(ServiceError{ServiceErrorCode::StorageFailure, "busy", ""}); });
-      return;
+  void invoke(std::shared_ptr<BackendCall> call) override {
+    if (call->argumentsOf(backend_ops::updateDisplayName)) {
+      requestTimes.push_back(app_.time());
+      if (static_cast<int>(requestTimes.size()) <= refusals_) {
+        app_.post([call] { call->fail(ServiceError{ServiceErrorCode::StorageFailure, "busy", ""}); });
+        return;
+      }
     }
-    inner_->updateDisplayName(name, std::move(ok), std::move(fail));
-  }
-  void setTitleId(const std::string& t) override { inner_->setTitleId(t); }
-  void loginWithCustomId(const std::string& t, const std::string& id, bool c, ResultCallback<LoginResult> ok,
-                         ErrorCallback fail) override {
-    inner_->loginWithCustomId(t, id, c, std::move(ok), std::move(fail));
-  }
-  void getUserData(const std::string& id, ResultCallback<UserData> ok, ErrorCallback fail) override {
-    inner_->getUserData(id, std::move(ok), std::move(fail));
-  }
-  void updateUserData(const std::map<std::string, std::string>& data, UserDataPermission p, DoneCallback ok,
-                      ErrorCallback fail) override {
-    inner_->updateUserData(data, p, std::move(ok), std::move(fail));
-  }
-  void updateStatistics(const std::vector<StatisticUpdate>& s, DoneCallback ok, ErrorCallback fail) override {
-    inner_->updateStatistics(s, std::move(ok), std::move(fail));
-  }
-  void getRoomServiceToken(const std::string& appId, ResultCallback<std::string> ok, ErrorCallback fail) override {
-    inner_->getRoomServiceToken(appId, std::move(ok), std::move(fail));
+    inner_->invoke(std::move(call));
   }
 
  private:

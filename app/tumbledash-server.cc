@@ -1,0 +1,221 @@
+// tumbledash-server: the hosted services (backend, room hub, chat hub) that many copies of the game on many
+// machines share, over WebSocket (docs/protocol.md), with GET /healthz and GET /metrics on the same port.
+//
+//   tumbledash-server [--config FILE] [--listen HOST:PORT] [--data DIR] [--tls-cert FILE --tls-key FILE] ...
+//
+// Settings come from the config file (JSON, keys as the long flags without "--") and then the flags. Port 0
+// picks a free port; the bound address is printed as "listening on HOST:PORT". SIGTERM or SIGINT drains:
+// no new connections, every client is told and leaves its rooms, queued store writes finish, exit 0.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/hosted_services.h"
+#include "server/net/service_front.h"
+#include "server/net/websocket_server.h"
+
+namespace {
+
+struct Options {
+  std::string listen = "127.0.0.1:7350";
+  std::string data = "tumbledash-server-data";
+  std::string tlsCert, tlsKey;
+  int ioThreads = 2;
+  int workers = 4;
+  std::string hashCost = "interactive";  // interactive | minimum
+  std::string durability = "full";       // full | normal
+  double maxFrameBytes = 4096;
+  double maxOutgoingMessages = 64;
+  double maxMessagesPerSecond = 50;
+  double pingSeconds = 15;
+  double pongTimeoutSeconds = 25;
+  double maxSessions = 50000;
+  std::string titleId;
+};
+
+// One table of settings: name (a flag "--name" and a config key "name"), help, and where it goes.
+struct Setting {
+  const char* name;
+  const char* help;
+  std::string* text = nullptr;
+  double* number = nullptr;
+  int* integer = nullptr;
+};
+
+std::vector<Setting> settingsOf(Options& o) {
+  return {
+      {"listen", "HOST:PORT to listen on (default 127.0.0.1:7350; port 0 picks a free one)", &o.listen},
+      {"data", "folder of the SQLite store (default ./tumbledash-server-data)", &o.data},
+      {"tls-cert", "PEM certificate chain: serve wss:// and https://", &o.tlsCert},
+      {"tls-key", "PEM private key of the certificate", &o.tlsKey},
+      {"threads", "I/O threads (default 2)", nullptr, nullptr, &o.ioThreads},
+      {"workers", "threads running backend calls (default 4)", nullptr, nullptr, &o.workers},
+      {"hash-cost", "password hashing cost: interactive (default) or minimum (tests only)", &o.hashCost},
+      {"durability", "store writes: full (default; an acknowledged write survives a power cut) or normal "
+                     "(survives a crash of the server)", &o.durability},
+      {"title", "the only title id logins may name (default: any)", &o.titleId},
+      {"max-frame-bytes", "largest message a client may send (default 4096)", nullptr, &o.maxFrameBytes},
+      {"max-outgoing", "messages queued for a slow reader before it is disconnected (default 64)", nullptr,
+       &o.maxOutgoingMessages},
+      {"max-rate", "messages per second a client may send (default 50)", nullptr, &o.maxMessagesPerSecond},
+      {"ping", "seconds between pings (default 15)", nullptr, &o.pingSeconds},
+      {"pong-timeout", "seconds without a frame before a socket is dropped (default 25)", nullptr,
+       &o.pongTimeoutSeconds},
+      {"max-sessions", "open sessions at most (default 50000)", nullptr, &o.maxSessions},
+  };
+}
+
+void usage(Options& o) {
+  std::printf("usage: tumbledash-server [--config FILE] [--OPTION VALUE]...\n  --config FILE  a JSON file of the options below\n");
+  for (const Setting& s : settingsOf(o)) std::printf("  --%-16s %s\n", s.name, s.help);
+}
+
+bool assign(const Setting& s, const std::string& value) {
+  try {
+    if (s.text) *s.text = value;
+    else if (s.number) *s.number = std::stod(value);
+    else if (s.integer) *s.integer = std::stoi(value);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool readConfig(Options& o, const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "tumbledash-server: cannot read %s\n", path.c_str());
+    return false;
+  }
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object()) {
+    std::fprintf(stderr, "tumbledash-server: %s is not a JSON object\n", path.c_str());
+    return false;
+  }
+  for (const Setting& s : settingsOf(o)) {
+    auto it = doc.find(s.name);
+    if (it == doc.end()) continue;
+    const std::string value = it->is_string() ? it->get<std::string>() : it->dump();
+    if (!assign(s, value)) {
+      std::fprintf(stderr, "tumbledash-server: %s: %s has a wrong value\n", path.c_str(), s.name);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::mutex logMutex;
+void logLine(const std::string& line) {
+  std::lock_guard lock(logMutex);
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int sig) { stopSignal = sig; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      usage(o);
+      return 0;
+    }
+    if (a == "--config" && i + 1 < argc) {
+      if (!readConfig(o, argv[++i])) return 2;
+      continue;
+    }
+    bool known = false;
+    for (const Setting& s : settingsOf(o)) {
+      if (a != std::string("--") + s.name) continue;
+      known = true;
+      if (i + 1 >= argc || !assign(s, argv[++i])) {
+        std::fprintf(stderr, "tumbledash-server: %s needs a valid value\n", a.c_str());
+        return 2;
+      }
+    }
+    if (!known) {
+      std::fprintf(stderr, "tumbledash-server: unknown option %s\n", a.c_str());
+      usage(o);
+      return 2;
+    }
+  }
+  const auto colon = o.listen.rfind(':');
+  if (colon == std::string::npos) {
+    std::fprintf(stderr, "tumbledash-server: --listen wants HOST:PORT\n");
+    return 2;
+  }
+  if (o.tlsCert.empty() != o.tlsKey.empty()) {
+    std::fprintf(stderr, "tumbledash-server: --tls-cert and --tls-key go together\n");
+    return 2;
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(o.data, ec);
+  std::filesystem::permissions(o.data, std::filesystem::perms::owner_all, ec);
+
+  td::HostedServicesSettings hs;
+  hs.dataDir = o.data;
+  hs.durability = o.durability == "normal" ? td::SqliteStoreSettings::Durability::Normal
+                                           : td::SqliteStoreSettings::Durability::Full;
+  hs.backend.titleId = o.titleId;
+  hs.backend.passwordHash =
+      o.hashCost == "minimum" ? td::PasswordHashSettings::minimum() : td::PasswordHashSettings::interactive();
+  std::unique_ptr<td::HostedServices> services;
+  try {
+    services = std::make_unique<td::HostedServices>(hs);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tumbledash-server: cannot open the store in %s: %s\n", o.data.c_str(), e.what());
+    return 1;
+  }
+
+  td::ServiceFront front(*services, o.workers, logLine);
+  td::WebSocketServerSettings ws;
+  ws.host = o.listen.substr(0, colon);
+  if (ws.host.size() > 2 && ws.host.front() == '[' && ws.host.back() == ']') ws.host = ws.host.substr(1, ws.host.size() - 2);
+  ws.port = static_cast<uint16_t>(std::atoi(o.listen.c_str() + colon + 1));
+  ws.threads = o.ioThreads;
+  ws.tlsCertFile = o.tlsCert;
+  ws.tlsKeyFile = o.tlsKey;
+  ws.maxFrameBytes = static_cast<std::size_t>(o.maxFrameBytes);
+  ws.maxOutgoingMessages = static_cast<std::size_t>(o.maxOutgoingMessages);
+  ws.maxMessagesPerSecond = o.maxMessagesPerSecond;
+  ws.pingIntervalSeconds = o.pingSeconds;
+  ws.pongTimeoutSeconds = o.pongTimeoutSeconds;
+  ws.maxSessions = static_cast<std::size_t>(o.maxSessions);
+  td::WebSocketServer server(ws, front);
+  try {
+    server.start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tumbledash-server: cannot listen on %s: %s\n", o.listen.c_str(), e.what());
+    return 1;
+  }
+  std::signal(SIGTERM, onStopSignal);
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::printf("listening on %s:%u (%s), data in %s\n", ws.host.c_str(), server.port(), server.tls() ? "wss" : "ws",
+              o.data.c_str());
+  std::fflush(stdout);
+
+  while (!stopSignal) {
+    struct timespec t{0, 50 * 1000 * 1000};
+    nanosleep(&t, nullptr);
+  }
+  logLine("tumbledash-server: draining (signal " + std::to_string(stopSignal) + ")");
+  server.stopAccepting();
+  front.shutdown("the server is shutting down");
+  server.closeAll(1001, "server shutting down", 5.0);
+  server.stop();
+  logLine("tumbledash-server: stopped");
+  return 0;
+}

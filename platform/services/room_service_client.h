@@ -1,0 +1,97 @@
+// RoomServiceClient: the RoomService of a device, over any RoomHubLink (contract/room_hub_link.h): the room
+// hub in this process (InProcessRoomService, through a SimulatedLink with optional latency and jitter) or
+// tumbledash-server over the network (the network binding's link). It keeps this device's copy of the room
+// and turns the hub's messages into the game's callbacks; the link only carries verbs and messages.
+//
+// Results and events go to the App that called connect(), between frames. The room copy (room(),
+// playerList(), isMasterClient()) changes only when the hub's messages arrive. getRoomList() answers what
+// the link knows of the lobby (in-process: the hub at once, without simulated latency).
+// Pausing: setApplicationPaused(true) arms a drop after backgroundTimeout seconds of the App's unscaled
+// time; resuming first disarms it. A dropped connection leaves its room like leaveRoom, and the others are
+// told; this device hears onDisconnected.
+//
+// One App thread only, except that the link may call the internal listener from any thread (it then only
+// posts to the App). Destroying the client ends its connection.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "contract/room_hub_link.h"
+#include "contract/room_hub_listener.h"
+#include "platform/services/room_service.h"
+#include "platform/services/simulated_link.h"
+
+namespace td {
+
+class App;
+
+class RoomServiceClient : public RoomService {
+ public:
+  // Makes the client's link, which answers through `listener` and reports refused verbs to `onRefused`.
+  using LinkFactory = std::function<std::unique_ptr<RoomHubLink>(RoomHubListener& listener, RefusalHandler onRefused)>;
+
+  // `owner` is kept until the link has gone (what the link's hub lives in).
+  RoomServiceClient(LinkFactory makeLink, LinkSimulation link, std::shared_ptr<void> owner = {});
+  ~RoomServiceClient() override;
+  RoomServiceClient(const RoomServiceClient&) = delete;
+  RoomServiceClient& operator=(const RoomServiceClient&) = delete;
+
+  bool connect(const std::string& gameVersion) override;
+  void setPlayerName(const std::string& nickName) override;
+  bool joinLobby() override;
+  void disconnect() override;
+  RoomClientState state() const override { return state_; }
+  void setApplicationPaused(bool paused) override;
+
+  bool joinRandomRoom(const Properties& expected, int expectedMaxPlayers) override;
+  bool createRoom(const std::optional<std::string>& name, const RoomOptions& options) override;
+  bool joinRoom(const std::string& name) override;
+  std::vector<RoomListEntry> getRoomList() const override;
+
+  const RoomSnapshot* room() const override { return room_ ? &*room_ : nullptr; }
+  bool setRoomOpen(bool open) override;
+  bool setRoomVisible(bool visible) override;
+  bool setRoomProperties(const Properties& changes) override;
+  RoomPlayer localPlayer() const override;
+
+  bool raiseEvent(uint8_t code, const EventContent& content, bool reliable = true) override;
+  bool leaveRoom() override;
+
+  // The transport goes away now (no goodbye); the hub drops the connection.
+  void simulateConnectionLoss();
+
+ protected:
+  RoomHubLink& link() { return *hubLink_; }
+
+ private:
+  class HubListener;
+  friend class HubListener;
+
+  bool canJoin() const;
+  void beginJoin();
+  void endFailedJoin();
+  void send(std::function<void()> work);  // through the link, skipped once this binding is gone
+  void deliver(std::function<void()> apply);
+  void logRefusal(const char* verb, const ServiceError& error);
+
+  SimulatedLink link_;
+  std::shared_ptr<void> owner_;
+  std::unique_ptr<HubListener> listener_;
+  std::unique_ptr<RoomHubLink> hubLink_;
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  App* app_ = nullptr;              // the App that called connect
+  std::atomic<uint64_t> epoch_{0};  // of the hub connection; messages of an older one are dropped
+  bool connected_ = false;          // a connection was asked for and has not been reported gone
+  RoomClientState state_ = RoomClientState::Disconnected;
+  RoomClientState stateBeforeJoin_ = RoomClientState::ConnectedToMaster;
+  std::optional<RoomSnapshot> room_;
+  int localActor_ = 0;
+  std::string nickName_;
+  bool paused_ = false;
+  uint64_t pauseArm_ = 0;
+};
+
+}  // namespace td
