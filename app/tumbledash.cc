@@ -44,7 +44,8 @@ void usage() {
       "  --verbose          every log line on stderr too (always in DATA/tumbledash.log)\n"
       "  --server URL       play on tumbledash-server at ws://HOST:PORT or wss://HOST:PORT (default: embedded)\n"
       "  --server-ca FILE   trust this CA bundle for wss:// instead of the system store\n"
-      "  --insecure         allow plain ws:// to a host that is not loopback (passwords cross unencrypted)\n");
+      "  --insecure         allow plain ws:// to a host that is not loopback (passwords cross unencrypted)\n"
+      "  --speed N          run the game's clock in fixed steps at N times real time (scripted runs)\n");
 }
 
 bool haveDisplay() {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   std::filesystem::path script, screenshots;
   bool headless = false, seedGiven = false, demo = false, verbose = false, insecure = false;
   std::string serverUrl, serverCa;
+  double speed = 0;
   uint64_t seed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     else if (a == "--server") serverUrl = value();
     else if (a == "--server-ca") serverCa = value();
     else if (a == "--insecure") insecure = true;
+    else if (a == "--speed") speed = std::strtod(value(), nullptr);
     else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -157,6 +160,10 @@ int main(int argc, char** argv) {
   options.width = 540;
   options.height = 960;
   if (demo) options.fixedStep = 1.0 / 30;  // nobody waits for the demo: frames as fast as they draw
+  if (speed > 0) {
+    options.fixedStep = 1.0 / 30;
+    options.speed = speed;
+  }
   const int status = td::runWindow(app, options);
   if (status == 3) std::fprintf(stderr, "tumbledash: the window could not open; try --headless\n");
   if (demo) std::printf("tumbledash: the demo %s; screenshots are in %s\n", status == 0 ? "finished" : "failed",

@@ -157,4 +157,19 @@ std::tuple<std::decay_t<T>...> argumentsFromWire(const Json& j) {
   return out;
 }
 
+// Decodes `args` by the parameter types of `method` and calls it on `target`: how the verb and event tables
+// of both sides turn a message into a call. Throws WireError.
+template <class T, class... P>
+void callWithWireArguments(T& target, void (T::*method)(P...), const Json& args) {
+  auto values = argumentsFromWire<P...>(args);
+  std::apply([&](auto&... v) { (target.*method)(v...); }, values);
+}
+
+// One row of such a table: the message name and the call.
+template <class T>
+struct WireMethod {
+  const char* name;
+  void (*call)(T& target, const Json& args);
+};
+
 }  // namespace td

@@ -182,6 +182,7 @@ int runWindow(App& app, const WindowOptions& options) {
 
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
+  double paceStart = last / frequency - app.unscaledTime() / (options.speed > 0 ? options.speed : 1);
   constexpr double kFrame = 1.0 / 60;
   int status = 0;
   for (;;) {
@@ -202,6 +203,12 @@ int runWindow(App& app, const WindowOptions& options) {
     if (options.fixedStep <= 0) {
       const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
       if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+    } else if (options.speed > 0) {
+      // Real seconds the App's clock is ahead of its pace; behind by more than a quarter second (a stall),
+      // the pace starts again from here instead of running unpaced to catch up.
+      const double ahead = app.unscaledTime() / options.speed - (SDL_GetPerformanceCounter() / frequency - paceStart);
+      if (ahead > 0.001) SDL_Delay(static_cast<Uint32>(ahead * 1000));
+      else if (ahead < -0.25) paceStart += -ahead - 0.25;
     }
   }
   if (driver && status == 0) status = driver->exitStatus();

@@ -37,6 +37,10 @@ struct WindowOptions {
   std::filesystem::path scriptPath;      // --script FILE; empty: none
   std::filesystem::path screenshotDir;   // where the script's relative screenshot names go
   double fixedStep = 0;                  // > 0: every frame advances the App this many seconds, unpaced
+  // With fixedStep: > 0 keeps the App's clock at most this many times real time (0: as fast as frames go).
+  // Two games playing each other over a network need a pace both keep, so that a turn timer never runs out
+  // while the other device's move is still on its way. After a stall the clock does not rush to catch up.
+  double speed = 0;
   double maxSeconds = 0;                 // > 0: the loop ends after this much App time
 };
 

@@ -1,6 +1,7 @@
 #include "platform/services/server_connection.h"
 
-#include <tuple>
+#include <chrono>
+
 
 #include "contract/protocol.h"
 #include "platform/engine/app.h"
@@ -10,31 +11,16 @@ namespace td {
 
 namespace {
 
-// Decodes an event's arguments by the listener method's own parameter types and calls it.
-template <class Listener, class... P>
-void callEvent(Listener& listener, void (Listener::*event)(P...), const Json& args) {
-  auto values = argumentsFromWire<P...>(args);
-  std::apply([&](auto&... v) { (listener.*event)(v...); }, values);
-}
-
-struct RoomEvent {
-  const char* name;
-  void (*run)(RoomHubListener& listener, const Json& args);
-};
-const RoomEvent kRoomEvents[] = {
+const WireMethod<RoomHubListener> kRoomEvents[] = {
 #define TD_ROOM_EVENT_ENTRY(name, params, args) \
-  {#name, [](RoomHubListener& l, const Json& a) { callEvent(l, &RoomHubListener::name, a); }},
+  {#name, [](RoomHubListener& l, const Json& a) { callWithWireArguments(l, &RoomHubListener::name, a); }},
     TD_ROOM_HUB_EVENTS(TD_ROOM_EVENT_ENTRY)
 #undef TD_ROOM_EVENT_ENTRY
 };
 
-struct ChatEvent {
-  const char* name;
-  void (*run)(ChatHubListener& listener, const Json& args);
-};
-const ChatEvent kChatEvents[] = {
+const WireMethod<ChatHubListener> kChatEvents[] = {
 #define TD_CHAT_EVENT_ENTRY(name, params, args) \
-  {#name, [](ChatHubListener& l, const Json& a) { callEvent(l, &ChatHubListener::name, a); }},
+  {#name, [](ChatHubListener& l, const Json& a) { callWithWireArguments(l, &ChatHubListener::name, a); }},
     TD_CHAT_HUB_EVENTS(TD_CHAT_EVENT_ENTRY)
 #undef TD_CHAT_EVENT_ENTRY
 };
@@ -146,8 +132,12 @@ void ServerConnection::setChatConnected(bool connected) {
 }
 
 std::vector<RoomListEntry> ServerConnection::roomList() {
-  std::lock_guard lock(mutex_);
-  if (socket_) send({{"type", protocol::kRoom}, {"verb", protocol::kRoomListVerb}});
+  std::unique_lock lock(mutex_);
+  if (!socket_ || !roomConnected_) return roomList_;
+  // The game reads the list at once (a private code typed in): ask, and wait a moment for the answer.
+  const uint64_t asked = ++roomListAsked_;
+  send({{"type", protocol::kRoom}, {"verb", protocol::kRoomListVerb}});
+  roomListArrived_.wait_for(lock, std::chrono::seconds(2), [&] { return roomListAnswered_ >= asked || !socket_; });
   return roomList_;
 }
 
@@ -176,6 +166,8 @@ void ServerConnection::onText(const std::string& text) {
       deliverChat(message);
     } else if (type == protocol::kRoomList) {
       roomList_ = fieldOf<std::vector<RoomListEntry>>(message, "rooms");
+      ++roomListAnswered_;  // answers come in the order the questions went
+      roomListArrived_.notify_all();
     } else if (type == protocol::kRefused) {
       const auto service = fieldOf<std::string>(message, "service");
       const auto verb = fieldOf<std::string>(message, "verb");
@@ -194,10 +186,10 @@ void ServerConnection::onText(const std::string& text) {
 void ServerConnection::deliverRoom(const Json& message) {
   if (!room_) return;
   const std::string event = fieldOf<std::string>(message, "event");
-  for (const RoomEvent& e : kRoomEvents) {
+  for (const auto& e : kRoomEvents) {
     if (event != e.name) continue;
     if (event == "onDisconnected") roomConnected_ = false;
-    return e.run(*room_, message.contains("args") ? message["args"] : Json::array());
+    return e.call(*room_, message.contains("args") ? message["args"] : Json::array());
   }
   throw WireError("unknown room event " + event);
 }
@@ -205,10 +197,10 @@ void ServerConnection::deliverRoom(const Json& message) {
 void ServerConnection::deliverChat(const Json& message) {
   if (!chat_) return;
   const std::string event = fieldOf<std::string>(message, "event");
-  for (const ChatEvent& e : kChatEvents) {
+  for (const auto& e : kChatEvents) {
     if (event != e.name) continue;
     if (event == "onDisconnected") chatConnected_ = false;
-    return e.run(*chat_, message.contains("args") ? message["args"] : Json::array());
+    return e.call(*chat_, message.contains("args") ? message["args"] : Json::array());
   }
   throw WireError("unknown chat event " + event);
 }
@@ -222,6 +214,7 @@ void ServerConnection::onClosed(uint64_t generation, const std::string& reason) 
   for (auto& [id, p] : pending_) p.app->post([call = p.call, lost] { call->fail(lost); });
   pending_.clear();
   roomList_.clear();
+  roomListArrived_.notify_all();
   if (roomConnected_ && room_) room_->onDisconnected(DisconnectCause::ConnectionLost);
   if (chatConnected_ && chat_) chat_->onDisconnected(DisconnectCause::ConnectionLost);
   roomConnected_ = chatConnected_ = false;

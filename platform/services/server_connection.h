@@ -12,6 +12,7 @@
 // and posts (answers to the calling App; hub events through the links' listeners, which post themselves).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,6 +63,8 @@ class ServerConnection {
   // Whether the room or chat link holds a hub connection (a connect sent, no onDisconnected since).
   void setRoomConnected(bool connected);
   void setChatConnected(bool connected);
+  // The lobby's rooms: asked of the server, waiting up to 2 s for its answer (the last list when it does not
+  // come, or when the room link is not connected).
   std::vector<RoomListEntry> roomList();
 
  private:
@@ -92,6 +95,8 @@ class ServerConnection {
   RefusalHandler chatRefused_;
   bool chatConnected_ = false;
   std::vector<RoomListEntry> roomList_;
+  uint64_t roomListAsked_ = 0, roomListAnswered_ = 0;
+  std::condition_variable roomListArrived_;
 };
 
 }  // namespace td

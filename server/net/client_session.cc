@@ -1,7 +1,6 @@
 #include "server/net/client_session.h"
 
 #include <chrono>
-#include <tuple>
 
 #include "contract/protocol.h"
 #include "server/backend_dispatch.h"
@@ -12,31 +11,16 @@ namespace td {
 
 namespace {
 
-// Decodes a verb's arguments by the link method's own parameter types and calls it.
-template <class Link, class... P>
-void callVerb(Link& link, void (Link::*verb)(P...), const Json& args) {
-  auto values = argumentsFromWire<P...>(args);
-  std::apply([&](auto&... v) { (link.*verb)(v...); }, values);
-}
-
-struct RoomVerb {
-  const char* name;
-  void (*run)(RoomHubLink& link, const Json& args);
-};
-const RoomVerb kRoomVerbs[] = {
+const WireMethod<RoomHubLink> kRoomVerbs[] = {
 #define TD_ROOM_VERB_ENTRY(name, params, args) \
-  {#name, [](RoomHubLink& l, const Json& a) { callVerb(l, &RoomHubLink::name, a); }},
+  {#name, [](RoomHubLink& l, const Json& a) { callWithWireArguments(l, &RoomHubLink::name, a); }},
     TD_ROOM_HUB_VERBS(TD_ROOM_VERB_ENTRY)
 #undef TD_ROOM_VERB_ENTRY
 };
 
-struct ChatVerb {
-  const char* name;
-  void (*run)(ChatHubLink& link, const Json& args);
-};
-const ChatVerb kChatVerbs[] = {
+const WireMethod<ChatHubLink> kChatVerbs[] = {
 #define TD_CHAT_VERB_ENTRY(name, params, args) \
-  {#name, [](ChatHubLink& l, const Json& a) { callVerb(l, &ChatHubLink::name, a); }},
+  {#name, [](ChatHubLink& l, const Json& a) { callWithWireArguments(l, &ChatHubLink::name, a); }},
     TD_CHAT_HUB_VERBS(TD_CHAT_VERB_ENTRY)
 #undef TD_CHAT_VERB_ENTRY
 };
@@ -211,8 +195,8 @@ void ClientSession::handleRoom(const Json& message) {
     if (auth.userId != playerId())
       return error("forbidden", "a room connection is made for the signed-in player only");
   }
-  for (const RoomVerb& v : kRoomVerbs)
-    if (verb == v.name) return v.run(*room_, argsOf(message));
+  for (const auto& v : kRoomVerbs)
+    if (verb == v.name) return v.call(*room_, argsOf(message));
   error("unknown_verb", "unknown room verb " + verb);
 }
 
@@ -225,8 +209,8 @@ void ClientSession::handleChat(const Json& message) {
     if (auth.userId != playerId())
       return error("forbidden", "a chat connection is made for the signed-in player only");
   }
-  for (const ChatVerb& v : kChatVerbs)
-    if (verb == v.name) return v.run(*chat_, argsOf(message));
+  for (const auto& v : kChatVerbs)
+    if (verb == v.name) return v.call(*chat_, argsOf(message));
   error("unknown_verb", "unknown chat verb " + verb);
 }
 
