@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Load of one tumbledash-server over loopback, beside redis-server on the same machine, with one table of
+# figures at the end.
+#
+#   bench/run_server_load.sh [SERVER_BINARY [DRIVER_BINARY]]
+#
+# Binaries default to build/release/tumbledash-server and build/release/bench_server_load; nothing is built
+# here. Settings through the environment: SESSIONS (idle sessions, default 20000), ROOMS (rooms of four and
+# Redis channels with three subscribers, default 1000), RATES (events per second per sender, one fan-out run
+# each, default "10 40"), BENCH_SECONDS (measured seconds per run, default 10), PAYLOAD (bytes of content, default 32),
+# THREADS (the driver's io_contexts, default 2).
+#
+# Both servers listen on 127.0.0.1 on free ports and are stopped by their pid on exit. Each run gets a fresh
+# tumbledash-server with --hash-cost minimum --durability normal (guest logins hash no password either way) and
+# --max-sessions above the count; its --max-rate stays at the default 50 per session, and every sender stays
+# under it.
+set -eu
+root="$(cd "$(dirname "$0")/.." && pwd)"
+server="${1:-$root/build/release/tumbledash-server}"
+driver="${2:-$root/build/release/bench_server_load}"
+sessions="${SESSIONS:-20000}"
+rooms="${ROOMS:-1000}"
+rates="${RATES:-10 40}"
+seconds="${BENCH_SECONDS:-10}"
+payload="${PAYLOAD:-32}"
+threads="${THREADS:-2}"
+
+for b in "$server" "$driver"; do
+  [ -x "$b" ] || { echo "run_server_load: $b is missing (make release-build, or pass the binaries' paths)" >&2; exit 1; }
+done
+"$root/tools/bootstrap.sh"  # redis-server is one of its packages
+command -v redis-server >/dev/null || { echo "run_server_load: redis-server is not installed" >&2; exit 1; }
+
+# Every session is a socket in the driver and one in the server: raise the file limit as far as allowed.
+ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+fdlimit="$(ulimit -n)"
+note_cap=""
+if [ "$fdlimit" != unlimited ] && [ $((sessions + 100)) -gt "$fdlimit" ]; then
+  note_cap="asked for $sessions idle sessions; the file limit here is $fdlimit per process (hard limit), so $((fdlimit - 100)) were opened"
+  sessions=$((fdlimit - 100))
+fi
+[ $((4 * rooms + 100)) -le "$fdlimit" ] || { echo "run_server_load: $((4 * rooms)) sockets exceed the file limit $fdlimit" >&2; exit 1; }
+
+work="$(mktemp -d /tmp/td-server-load.XXXXXX)"
+server_pid=""
+redis_pid=""
+stop_pid() {  # pid: TERM, then wait up to 10 s, then KILL
+  local pid="$1"
+  [ -n "$pid" ] || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+  stop_pid "$server_pid"
+  stop_pid "$redis_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+server_port=""
+start_server() {  # name, extra flags...
+  local name="$1"
+  shift
+  mkdir -p "$work/$name"
+  "$server" --listen 127.0.0.1:0 --data "$work/$name/data" --hash-cost minimum --durability normal "$@" \
+    >"$work/$name/out" 2>"$work/$name/log" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    server_port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/$name/out")"
+    [ -n "$server_port" ] && return 0
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "run_server_load: tumbledash-server did not start:" >&2
+  cat "$work/$name/out" "$work/$name/log" >&2
+  exit 1
+}
+stop_server() { stop_pid "$server_pid"; server_pid=""; }
+
+redis_port=""
+start_redis() {
+  for _ in 1 2 3 4 5; do
+    redis_port="$(free_port)"
+    redis-server --bind 127.0.0.1 --port "$redis_port" --save '' --appendonly no --daemonize no \
+      --maxclients $((4 * rooms + 100)) >"$work/redis.log" 2>&1 &
+    redis_pid=$!
+    for _ in $(seq 50); do
+      if redis-cli -h 127.0.0.1 -p "$redis_port" ping 2>/dev/null | grep -q PONG; then return 0; fi
+      kill -0 "$redis_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    stop_pid "$redis_pid"
+    redis_pid=""
+  done
+  echo "run_server_load: redis-server did not start:" >&2
+  cat "$work/redis.log" >&2
+  exit 1
+}
+
+# The driver's "result ..." line of a run, and one key=value of it.
+results=()
+run_driver() {  # label, driver arguments...
+  local label="$1"
+  shift
+  echo "== $label: bench_server_load $*"
+  local out="$work/driver.out"
+  "$driver" "$@" --threads "$threads" | tee "$out" || true
+  results+=("$label $(grep '^result ' "$out" | tail -1)")
+}
+value() {  # label key
+  local line
+  for line in "${results[@]}"; do
+    if [ "${line%% *}" = "$1" ]; then
+      echo "$line" | tr ' ' '\n' | sed -n "s/^$2=//p"
+      return
+    fi
+  done
+  echo "-"
+}
+
+echo "tumbledash-server: $server"
+echo "flags: --hash-cost minimum --durability normal --max-sessions above the run's count; --max-rate default (50/s)"
+echo "redis: $(redis-server --version | head -1)"
+echo "file limit: $fdlimit; machine: $(nproc) cores"
+[ -z "$note_cap" ] || echo "note: $note_cap"
+
+start_server idle --max-sessions $((sessions + 1000))
+run_driver idle idle --port "$server_port" --server-pid "$server_pid" --sessions "$sessions"
+stop_server
+
+start_redis
+for rate in $rates; do
+  start_server "fanout$rate" --max-sessions $((4 * rooms + 1000))
+  run_driver "fanout$rate" fanout --port "$server_port" --rooms "$rooms" --rate "$rate" --seconds "$seconds" \
+    --payload "$payload"
+  stop_server
+  run_driver "redis$rate" redis --port "$redis_port" --rooms "$rooms" --rate "$rate" --seconds "$seconds" \
+    --payload "$payload"
+done
+stop_pid "$redis_pid"
+redis_pid=""
+
+echo
+echo "Simulated: signed-in guest sessions (hello, loginWithCustomId); rooms of four (room token, room connect,"
+echo "createRoom, three joinRoom) with one sender raising event 50 (a $payload-byte text carrying its send time) and"
+echo "three receivers. Not simulated: game rules, bots' moves, chat, leaderboards. Redis: one publisher and three"
+echo "SUBSCRIBE connections per channel, PUBLISH of the same $payload-byte content. Latency: send to receipt, one process."
+echo
+printf '%-46s %18s %14s %12s\n' "figure" "tumbledash-server" "redis-server" "goal"
+printf '%-46s %18s %14s %12s\n' "idle sessions held (signed in)" "$(value idle held) of $(value idle asked)" "-" "20000"
+printf '%-46s %18s %14s %12s\n' "  KiB per session (VmRSS growth / sessions)" "$(value idle kib_per_session)" "-" "< 16"
+printf '%-46s %18s %14s %12s\n' "    of which WebSocket + hello" "$(value idle kib_per_open)" "-" ""
+printf '%-46s %18s %14s %12s\n' "    of which guest login" "$(value idle kib_per_login)" "-" ""
+for rate in $rates; do
+  label="fan-out ${rooms}x(1->3) at ${rate}/s per sender"
+  printf '%-46s %18s %14s %12s\n' "$label" "" "" ""
+  printf '%-46s %18s %14s %12s\n' "  sends/s" "$(value "fanout$rate" sends_per_s)" "$(value "redis$rate" sends_per_s)" ""
+  printf '%-46s %18s %14s %12s\n' "  deliveries/s (expected 3 x sends)" "$(value "fanout$rate" deliveries_per_s)" \
+    "$(value "redis$rate" deliveries_per_s)" ">= redis"
+  printf '%-46s %18s %14s %12s\n' "  latency p50 ms" "$(value "fanout$rate" p50_ms)" "$(value "redis$rate" p50_ms)" ""
+  printf '%-46s %18s %14s %12s\n' "  latency p99 ms" "$(value "fanout$rate" p99_ms)" "$(value "redis$rate" p99_ms)" "< 5"
+  printf '%-46s %18s %14s %12s\n' "  latency max ms" "$(value "fanout$rate" max_ms)" "$(value "redis$rate" max_ms)" ""
+  printf '%-46s %18s %14s %12s\n' "  failures" "$(value "fanout$rate" failed)" "$(value "redis$rate" failed)" "0"
+done
