@@ -1,6 +1,7 @@
-// tumbledash-sim: runs whole matches on several simulated devices in one process over the in-process room
-// service, compares every device's board, turn and finishing order after every frame, and prints one line
-// per match and the summary. Exits non-zero when a match diverged or hung. Options: see sim/sim_run.h.
+// tumbledash-sim: runs whole matches on several simulated devices in one process over the in-process
+// services, or with --server URL over the network against a running tumbledash-server; compares every
+// device's board, turn and finishing order after every frame, and prints one line per match and the
+// summary. Exits non-zero when a match diverged or hung. Options: see sim/sim_run.h.
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -30,8 +31,13 @@ int main(int argc, char** argv) {
     std::printf(
         "usage: tumbledash-sim [--data DIR] [--mode %s] [--seats 2..4|mix] [--humans H|mix]\n"
         "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
+        "                      [--server URL [--server-ca FILE] [--insecure]]\n"
         "       tumbledash-sim --matchmaking [--devices 1..4] [--table two|four|private|offline|all]\n"
-        "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n",
+        "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
+        "  --server URL       the devices play over the network against tumbledash-server at ws://HOST:PORT or\n"
+        "                     wss://HOST:PORT instead of the in-process services (the match simulator only)\n"
+        "  --server-ca FILE   trust this CA bundle for wss://; --insecure: allow plain ws:// to another host\n"
+        "  --latency-ms, --jitter-ms   simulated delays of the in-process services only (refused with --server)\n",
         td::sim::modeOptionChoices().c_str());
     return 0;
   }

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "core/game_manager.h"
 #include "core/player_object.h"
@@ -13,10 +15,15 @@
 #include "match/prizes.h"
 #include "match/game_gui_controller.h"
 #include "match/auto_player.h"
+#include "online/player_data_writer.h"
 #include "platform/engine/app.h"
-#include "platform/services/in_process_room_service.h"
+#include "platform/services/backend_service.h"
+#include "platform/services/chat_service.h"
+#include "platform/services/in_process_services.h"
+#include "platform/services/network_services.h"
 #include "scenes/game_scene.h"
 #include "server/hosted_services.h"
+#include "sim/counted_room_service.h"
 #include "sim/mode_option.h"
 
 namespace td::sim {
@@ -45,33 +52,42 @@ class ReadyCounter : public RoomServiceListener {
   std::vector<std::string>& seatIds_;
 };
 
-// The simulated devices' record writes: the loaded copy, and the player's record on the shared backend,
-// written with the device's own session (what the session layer's writer does through the backend service).
-class SimRecordWriter : public UserDataWriter {
- public:
-  SimRecordWriter(HostedServices& services, std::string session) : services_(services), session_(std::move(session)) {}
-  void UpdateUserData(MyPlayerData& record, const std::map<std::string, std::string>& changes) override {
-    for (auto& [key, value] : changes) record.replaceLoadedValue(key, value);
-    auto r = services_.backend().updateUserData(session_, changes, UserDataPermission::Public);
-    if (!r) logError("Data updated error " + r.error().message);
-    ++writes;
-  }
-  int writes = 0;
-
- private:
-  HostedServices& services_;
-  std::string session_;
-};
-
+// A device: its App, and the service bindings it plays through. The bindings live in an App of their own
+// that never ticks (`bindings`), so that the device's App can be given the room service through a
+// CountedRoomService over them; the device's App holds the backend and chat bindings without owning them.
+// The device's scenes go first, then the bindings, then the App.
 struct Device {
+  std::unique_ptr<App> bindings;
   std::unique_ptr<App> app;
-  std::shared_ptr<InProcessRoomService> room;
+  std::shared_ptr<CountedRoomService> room;
   std::unique_ptr<ReadyCounter> ready;
   std::string playerId;
+  std::string roomToken;
+  std::string problem;  // why the sign-in failed
   bool spectator = false;
   std::vector<std::string> turns;
   GameGUIController* gui = nullptr;
+
+  ~Device() {
+    if (app) {
+      App::Scope scope(*app);
+      app->scenes().destroyEverything();
+    }
+    if (room) {
+      if (ready) room->removeListener(ready.get());
+      room->detach();
+    }
+    bindings.reset();
+    app.reset();
+  }
 };
+
+using Devices = std::vector<std::unique_ptr<Device>>;
+
+template <class T>
+std::shared_ptr<T> unowned(T* service) {
+  return std::shared_ptr<T>(service, [](T*) {});
+}
 
 std::string orderText(const GameGUIController& gui) {
   std::string out;
@@ -79,18 +95,68 @@ std::string orderText(const GameGUIController& gui) {
   return out;
 }
 
-void tickAll(std::vector<std::unique_ptr<Device>>& devices) {
-  for (auto& d : devices) d->app->tick(kFrame);
-}
+constexpr auto kRealBound = std::chrono::seconds(30);
 
-template <class Pred>
-bool tickUntil(std::vector<std::unique_ptr<Device>>& devices, Pred done, double limit = 30) {
-  for (double t = 0; t < limit; t += kFrame) {
-    if (done()) return true;
-    tickAll(devices);
+// The frames of all devices, one round at a time. Over the network (`paced`) every device's frame is
+// followed by a wait until the events it raised are on every other device: delivered, or posted to that
+// device's App and run in its next frame (Scheduler::pendingPosts counts them; anything else posted there
+// only ends the wait earlier, never later). `stalled` names the device whose events did not arrive.
+struct Ticker {
+  Devices& devices;
+  bool network = false;
+  bool paced = false;  // during play: every device is in the room and hears every other one's events
+  std::string stalled;
+
+  // Events raised by the others that device `d` has not run yet, minus those waiting in its App's queue.
+  int64_t missing(size_t d) const {
+    int64_t expected = 0;
+    for (size_t s = 0; s < devices.size(); ++s)
+      if (s != d) expected += static_cast<int64_t>(devices[s]->room->raised());
+    return expected - static_cast<int64_t>(devices[d]->room->received()) -
+           static_cast<int64_t>(devices[d]->app->scheduler().pendingPosts());
   }
-  return done();
-}
+
+  bool settle(size_t sender) {
+    const auto deadline = std::chrono::steady_clock::now() + kRealBound;
+    for (;;) {
+      bool arrived = true;
+      for (size_t d = 0; d < devices.size() && arrived; ++d)
+        if (d != sender && missing(d) > 0) arrived = false;
+      if (arrived) return true;
+      if (std::chrono::steady_clock::now() > deadline) {
+        stalled = fmt::format("device{}'s events did not reach the others within {} s", sender, kRealBound.count());
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+
+  // One frame on every device; false once a device's events stalled.
+  bool frame() {
+    for (size_t i = 0; i < devices.size(); ++i) {
+      devices[i]->app->tick(kFrame);
+      if (paced && !settle(i)) return false;
+    }
+    return true;
+  }
+
+  // Frames until `done`: within `virtualLimit` seconds of virtual time in-process, within 30 s of real time
+  // over the network (where rounds in which nothing arrived are slowed down a little, so that waiting for
+  // an answer does not spin the virtual clocks).
+  template <class Pred>
+  bool until(Pred done, double virtualLimit = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + kRealBound;
+    for (double t = 0; network || t < virtualLimit; t += kFrame) {
+      if (done()) return true;
+      if (network && std::chrono::steady_clock::now() > deadline) break;
+      if (!frame()) return false;
+      if (network && std::all_of(devices.begin(), devices.end(),
+                                 [](auto& d) { return d->app->scheduler().pendingPosts() == 0; }))
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return done();
+  }
+};
 
 }  // namespace
 
@@ -104,53 +170,92 @@ SimServices::SimServices() {
   services_ = std::make_shared<HostedServices>(settings);
 }
 
+SimServices::SimServices(ServerConnectionSettings server) : network_(true), server_(std::move(server)) {
+  std::random_device rd;
+  runTag_ = fmt::format("{:08x}", rd());
+}
+
 SimServices::~SimServices() {
   services_.reset();
+  if (dir_.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+}
+
+std::optional<std::string> SimServices::install(App& app, LinkSimulation link) const {
+  if (network_) return installNetworkServices(app, server_);
+  installInProcessServices(app, services_, link);
+  return std::nullopt;
+}
+
+std::string SimServices::accountId(int i) const {
+  return network_ ? fmt::format("sim-{}-device-{}", runTag_, i) : fmt::format("sim-device-{}", i);
 }
 
 MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   MatchOutcome out;
   registerGameScene();
-  HostedServices& services = shared.services();
   Random simRandom(setup.seed * 7919 + static_cast<uint64_t>(setup.mode) * 104729 + setup.seats * 31 + setup.humans);
 
   // Devices: one per human seat; a match of bots only is followed by two spectators.
   const int deviceCount = setup.humans > 0 ? setup.humans : 2;
-  std::vector<std::unique_ptr<Device>> devices;
-  LinkSimulation link{setup.latencySeconds, setup.jitterSeconds, setup.seed};
+  Devices devices;
+  Ticker ticker{devices, shared.network()};
   for (int i = 0; i < deviceCount; ++i) {
     auto d = std::make_unique<Device>();
     d->spectator = setup.humans == 0;
+    d->bindings = std::make_unique<App>(App::Options{.name = fmt::format("device{}-services", i)});
+    if (auto refused =
+            shared.install(*d->bindings, LinkSimulation{setup.latencySeconds, setup.jitterSeconds, setup.seed * 16 + i})) {
+      out.hung = true;
+      out.divergence = "no services: " + *refused;
+      return out;
+    }
     d->app = std::make_unique<App>(App::Options{.seed = setup.seed * 1000 + i, .name = fmt::format("device{}", i)});
-    auto login = services.backend().loginWithCustomId("", fmt::format("sim-device-{}", i), true);
-    if (!login) {
-      out.hung = true;
-      out.divergence = "login failed: " + login.error().message;
-      return out;
-    }
-    d->playerId = login->playerId;
-    auto token = services.backend().getRoomServiceToken(login->sessionTicket, "sim");
-    if (!token) {
-      out.hung = true;
-      out.divergence = "no room token: " + token.error().message;
-      return out;
-    }
-    d->room = std::make_shared<InProcessRoomService>(shared.shared(), LinkSimulation{link.latency, link.jitter, setup.seed * 16 + i});
-    App::Scope scope(*d->app);
+    d->room = std::make_shared<CountedRoomService>(*d->bindings->get<RoomService>());
+    d->app->provide<BackendService>(unowned(d->bindings->get<BackendService>()));
+    d->app->provide<ChatService>(unowned(d->bindings->get<ChatService>()));
     d->app->provide<RoomService>(d->room);
-    d->app->provide<UserDataWriter>(std::make_shared<SimRecordWriter>(services, login->sessionTicket));
-    d->room->setAuthValues(AuthValues{d->playerId, {{"username", d->playerId}, {"Token", *token}}});
+    // Record writes take the game's own path: the loaded copy, then the backend with the device's session.
+    ensurePlayerDataWriter(*d->app);
+    // Sign in and ask for the room token, through the device's backend binding.
+    App::Scope scope(*d->app);
+    Device* dev = d.get();
+    BackendService& backend = *d->app->get<BackendService>();
+    backend.loginWithCustomId(
+        "", shared.accountId(i), true,
+        [dev, &backend](const LoginResult& login) {
+          dev->playerId = login.playerId;
+          backend.getRoomServiceToken(
+              "sim", [dev](const std::string& token) { dev->roomToken = token; },
+              [dev](const ServiceError& e) { dev->problem = "no room token: " + e.message; });
+        },
+        [dev](const ServiceError& e) { dev->problem = "login failed: " + e.message; });
+    devices.push_back(std::move(d));
+  }
+  const auto signedIn = [&](const Device& d) { return !d.roomToken.empty() || !d.problem.empty(); };
+  if (!ticker.until([&] { return std::all_of(devices.begin(), devices.end(), [&](auto& d) { return signedIn(*d); }); })) {
+    out.hung = true;
+    for (size_t i = 0; i < devices.size(); ++i)
+      if (!signedIn(*devices[i])) out.divergence = fmt::format("device{} got no sign-in answer", i);
+    return out;
+  }
+  for (auto& d : devices) {
+    if (!d->problem.empty()) {
+      out.hung = true;
+      out.divergence = d->problem;
+      return out;
+    }
+    App::Scope scope(*d->app);
+    d->room->setAuthValues(AuthValues{d->playerId, {{"username", d->playerId}, {"Token", d->roomToken}}});
     d->room->connect(kGameVersion);
     d->room->setPlayerName(d->playerId);
-    devices.push_back(std::move(d));
   }
   out.devices = deviceCount;
   auto allIn = [&](RoomClientState s) {
     return std::all_of(devices.begin(), devices.end(), [s](auto& d) { return d->room->state() == s; });
   };
-  if (!tickUntil(devices, [&] { return allIn(RoomClientState::ConnectedToMaster); })) {
+  if (!ticker.until([&] { return allIn(RoomClientState::ConnectedToMaster); })) {
     out.hung = true;
     out.divergence = "devices did not connect";
     return out;
@@ -161,7 +266,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     options.maxPlayers = deviceCount;
     devices[0]->room->createRoom(std::nullopt, options);
   }
-  if (!tickUntil(devices, [&] { return devices[0]->room->inRoom(); })) {
+  if (!ticker.until([&] { return devices[0]->room->inRoom(); })) {
     out.hung = true;
     out.divergence = "room not created";
     return out;
@@ -171,7 +276,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     App::Scope scope(*devices[i]->app);
     devices[i]->room->joinRoom(roomName);
   }
-  if (!tickUntil(devices, [&] {
+  if (!ticker.until([&] {
         return allIn(RoomClientState::InRoom) &&
                std::all_of(devices.begin(), devices.end(),
                            [&](auto& d) { return static_cast<int>(d->room->playerList().size()) == deviceCount; });
@@ -235,7 +340,13 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     d->ready = std::make_unique<ReadyCounter>(*d->app, *d->room, seatIds);
     d->room->addListener(d->ready.get());
   }
-  tickAll(devices);  // the scene loads at the end of this frame
+  // From here every device is in the room and hears every event the others raise.
+  ticker.paced = ticker.network;
+  if (!ticker.frame()) {  // the scene loads at the end of this frame
+    out.hung = true;
+    out.divergence = ticker.stalled;
+    return out;
+  }
   for (size_t i = 0; i < devices.size(); ++i) {
     Device& d = *devices[i];
     d.gui = findGameGui(*d.app);
@@ -259,7 +370,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   double t = 0;
   auto over = [&] { return std::all_of(devices.begin(), devices.end(), [](auto& d) { return d->gui->FinishWindowActive(); }); };
   while (!over() && t < setup.maxVirtualSeconds) {
-    tickAll(devices);
+    if (!ticker.frame()) break;
     t += kFrame;
     size_t common = SIZE_MAX;
     for (auto& d : devices) common = std::min(common, d->turns.size());
@@ -275,7 +386,8 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   out.virtualSeconds = t;
   out.finished = over();
   out.hung = !out.finished && !out.diverged;
-  if (out.hung && !devices[0]->turns.empty()) out.divergence = "last turn: " + devices[0]->turns.back();
+  if (out.hung && !ticker.stalled.empty()) out.divergence = ticker.stalled + "; ";
+  if (out.hung && !devices[0]->turns.empty()) out.divergence += "last turn: " + devices[0]->turns.back();
   out.turns = static_cast<int>(devices[0]->turns.size());
   for (auto& s : devices[0]->gui->playersFinished) out.finishingOrder.push_back(s->id);
   if (out.finished) {
@@ -312,10 +424,15 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     d->room->removeListener(d->ready.get());
     d->room->disconnect();
   }
-  for (int i = 0; i < 10; ++i) tickAll(devices);
-  for (auto& d : devices) {
-    App::Scope scope(*d->app);
-    d->app->scenes().destroyEverything();
+  ticker.paced = false;
+  if (ticker.network) {
+    // The server must have seen the accounts leave before the next match signs them in on new sockets.
+    ticker.until([&] {
+      return std::all_of(devices.begin(), devices.end(),
+                         [](auto& d) { return d->room->state() == RoomClientState::Disconnected; });
+    });
+  } else {
+    for (int i = 0; i < 10; ++i) ticker.frame();
   }
   return out;
 }

@@ -1,5 +1,6 @@
-// The match simulator: whole matches on several devices (Apps) in one process, over the in-process room
-// service with optional latency and jitter, on the virtual clock at 60 frames per second.
+// The match simulator: whole matches on several devices (Apps) in one process, on the virtual clock at 60
+// frames per second, over the in-process services (with optional latency and jitter) or over the network
+// against a running tumbledash-server (SimServices with server settings).
 //
 // Each human seat has its own device, played by an AutoPlayer through the buttons a person uses. A match
 // without humans is followed by two spectator devices, which play every bot in lockstep. The devices meet
@@ -10,16 +11,29 @@
 // every frame (every delivered event is delivered between frames) the simulator compares the records of all
 // devices turn by turn. A match has diverged when two devices disagree on a turn or on the final order, and
 // has hung when it is not over on every device within `maxVirtualSeconds`.
+//
+// Every device signs in through its own BackendService and connects its own RoomService, as the game does;
+// the answers come between frames, so the set-up ticks the devices until they are there (30 s of virtual
+// time in-process; over the network 30 s of real time, since the server answers in real time).
+// Over the network the virtual clocks could run far ahead of the messages, so the play is paced: after
+// each device's frame the simulator waits (in real time, up to 30 s) until every event that device raised
+// has arrived on every other device, and only then ticks the next one. So an event raised in a frame is
+// seen by the other devices in the same round of frames, as in-process without delay, whatever the
+// network's speed. A device whose events do not arrive within the bound leaves the match hung.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/game_enums.h"
+#include "platform/services/server_connection.h"
+#include "platform/services/simulated_link.h"
 
 namespace td {
+class App;
 class HostedServices;
 }
 
@@ -48,15 +62,31 @@ struct MatchOutcome {
   int heldEvents = 0;                       // remote events that had to wait for their turn (all devices)
 };
 
-// The services every simulated match of a run shares (a store in a temporary folder).
+// The services every simulated match of a run shares: in-process (a store in a temporary folder), or a
+// running tumbledash-server.
 class SimServices {
  public:
   SimServices();
+  explicit SimServices(ServerConnectionSettings server);
   ~SimServices();
-  HostedServices& services() { return *services_; }
+  SimServices(const SimServices&) = delete;
+  SimServices& operator=(const SimServices&) = delete;
+
+  bool network() const { return network_; }
+  // In-process only (null over the network).
+  HostedServices* services() { return services_.get(); }
   std::shared_ptr<HostedServices> shared() { return services_; }
+  // Installs one device's bindings (backend, room, chat) into `app`; `link` applies in-process only.
+  // Over the network, returns why the address is refused.
+  std::optional<std::string> install(App& app, LinkSimulation link) const;
+  // The custom id of device `i`'s account. Over the network the ids carry a tag of this run, so that runs
+  // sharing one server do not sign in as each other.
+  std::string accountId(int i) const;
 
  private:
+  bool network_ = false;
+  ServerConnectionSettings server_;
+  std::string runTag_;
   std::string dir_;
   std::shared_ptr<HostedServices> services_;
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <memory>
 
 #include "sim/mode_option.h"
 
@@ -28,8 +29,14 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
     if (error) *error = std::move(why);
     return std::nullopt;
   };
+  std::string serverCa;
+  bool insecure = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--insecure") {
+      insecure = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return fail("missing value after " + a);
     const std::string& v = args[++i];
     if (a == "--mode") {
@@ -48,11 +55,24 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
       if (!number(v, o.latencyMs) || o.latencyMs < 0 || o.latencyMs > 10000) return fail("--latency-ms takes 0..10000");
     } else if (a == "--jitter-ms") {
       if (!number(v, o.jitterMs) || o.jitterMs < 0 || o.jitterMs > 10000) return fail("--jitter-ms takes 0..10000");
+    } else if (a == "--server") {
+      o.server = ServerConnectionSettings{v};
+    } else if (a == "--server-ca") {
+      serverCa = v;
     } else {
       return fail("unknown option " + a);
     }
   }
   if (o.seats != 0 && o.humans > o.seats) return fail("--humans cannot exceed --seats");
+  if (o.server) {
+    o.server->caFile = serverCa;
+    o.server->allowInsecure = insecure;
+    if (auto refused = ServerConnection::check(*o.server)) return fail("--server: " + *refused);
+    // The network brings its own delays; the simulated ones are the in-process links'.
+    if (o.latencyMs > 0 || o.jitterMs > 0) return fail("--latency-ms and --jitter-ms apply only without --server");
+  } else if (!serverCa.empty() || insecure) {
+    return fail("--server-ca and --insecure go with --server");
+  }
   return o;
 }
 
@@ -70,7 +90,9 @@ MatchSetup matchSetup(const RunOptions& options, int i) {
 
 RunSummary runAll(const RunOptions& options, const std::function<void(const std::string&)>& onMatch) {
   RunSummary sum;
-  SimServices services;
+  std::unique_ptr<SimServices> made = options.server ? std::make_unique<SimServices>(*options.server)
+                                                     : std::make_unique<SimServices>();
+  SimServices& services = *made;
   for (int i = 0; i < options.matches; ++i) {
     const MatchSetup setup = matchSetup(options, i);
     const MatchOutcome o = runMatch(services, setup);

@@ -5,7 +5,9 @@
 //   --humans 0..seats | mix           (mix: 0 up to the seats, by the match's seed)     [mix]
 //   --seed S          first seed; match i uses seed S + i / (number of modes)           [1]
 //   --matches K                                                                          [1]
-//   --latency-ms X, --jitter-ms Y     of the in-process room service                     [0, 0]
+//   --latency-ms X, --jitter-ms Y     of the in-process services (refused with --server)  [0, 0]
+//   --server URL                      play over the network against tumbledash-server at ws:// or wss://
+//   --server-ca FILE, --insecure      as in the game: a CA bundle for wss://; plain ws:// to another host
 #pragma once
 
 #include <functional>
@@ -25,6 +27,7 @@ struct RunOptions {
   uint64_t seed = 1;
   int matches = 1;
   double latencyMs = 0, jitterMs = 0;
+  std::optional<ServerConnectionSettings> server;  // none: the in-process services
 };
 
 struct RunSummary {

@@ -77,6 +77,29 @@ TEST(Simulator, OptionsAreCheckedAndMixSeatsAndHumans) {
   EXPECT_EQ(seen.size(), 3u + 4u + 5u);  // every (seats, humans) pair
 }
 
+// --server picks the network; the simulated delays and the certificate options belong to one side each.
+TEST(Simulator, ServerOptionIsCheckedAndExcludesSimulatedDelays) {
+  std::string error;
+  auto o = parseRunOptions({"--server", "ws://127.0.0.1:7350", "--matches", "3"}, &error);
+  ASSERT_TRUE(o) << error;
+  ASSERT_TRUE(o->server);
+  EXPECT_EQ(o->server->url, "ws://127.0.0.1:7350");
+  EXPECT_FALSE(o->server->allowInsecure);
+  EXPECT_FALSE(parseRunOptions({}, &error)->server);
+  error.clear();
+  EXPECT_FALSE(parseRunOptions({"--server", "ws://127.0.0.1:7350", "--latency-ms", "150"}, &error));
+  EXPECT_NE(error.find("--latency-ms"), std::string::npos) << error;
+  EXPECT_FALSE(parseRunOptions({"--jitter-ms", "20", "--server", "ws://127.0.0.1:7350"}, &error));
+  EXPECT_FALSE(parseRunOptions({"--server", "http://127.0.0.1:7350"}, &error));
+  // Plain ws:// to another host only with --insecure, as in the game.
+  EXPECT_FALSE(parseRunOptions({"--server", "ws://example.org:7350"}, &error));
+  auto insecure = parseRunOptions({"--server", "ws://example.org:7350", "--insecure"}, &error);
+  ASSERT_TRUE(insecure) << error;
+  EXPECT_TRUE(insecure->server->allowInsecure);
+  EXPECT_FALSE(parseRunOptions({"--insecure"}, &error));
+  EXPECT_FALSE(parseRunOptions({"--server-ca", "ca.pem"}, &error));
+}
+
 // Both simulators take --mode from the variant table: every variant by its command-line name, "all" for every
 // one in table order, and a clear refusal naming the choices for anything else.
 TEST(Simulator, ModeOptionOfEveryVariant) {
