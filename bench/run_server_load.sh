@@ -7,7 +7,7 @@
 # Binaries default to build/release/tumbledash-server and build/release/bench_server_load; nothing is built
 # here. Settings through the environment: SESSIONS (idle sessions, default 20000), ROOMS (rooms of four and
 # Redis channels with three subscribers, default 1000), RATES (events per second per sender, one fan-out run
-# each, default "10 40"), BENCH_SECONDS (measured seconds per run, default 10), PAYLOAD (bytes of content, default 32),
+# each, default "10 20 40"), BENCH_SECONDS (measured seconds per run, default 10), PAYLOAD (bytes of content, default 32),
 # THREADS (the driver's io_contexts, default 2).
 #
 # Both servers listen on 127.0.0.1 on free ports and are stopped by their pid on exit. Each run gets a fresh
@@ -20,7 +20,7 @@ server="${1:-$root/build/release/tumbledash-server}"
 driver="${2:-$root/build/release/bench_server_load}"
 sessions="${SESSIONS:-20000}"
 rooms="${ROOMS:-1000}"
-rates="${RATES:-10 40}"
+rates="${RATES:-10 20 40}"
 seconds="${BENCH_SECONDS:-10}"
 payload="${PAYLOAD:-32}"
 threads="${THREADS:-2}"
@@ -130,6 +130,9 @@ echo "file limit: $fdlimit; machine: $(nproc) cores"
 
 start_server idle --max-sessions $((sessions + 1000))
 run_driver idle idle --port "$server_port" --server-pid "$server_pid" --sessions "$sessions"
+# A second round on the same server (new accounts): growth again means memory kept per closed session, none
+# means the first round's pages are reused.
+run_driver idle2 idle --port "$server_port" --server-pid "$server_pid" --sessions "$sessions"
 stop_server
 
 start_redis
@@ -155,6 +158,8 @@ printf '%-46s %18s %14s %12s\n' "idle sessions held (signed in)" "$(value idle h
 printf '%-46s %18s %14s %12s\n' "  KiB per session (VmRSS growth / sessions)" "$(value idle kib_per_session)" "-" "< 16"
 printf '%-46s %18s %14s %12s\n' "    of which WebSocket + hello" "$(value idle kib_per_open)" "-" ""
 printf '%-46s %18s %14s %12s\n' "    of which guest login" "$(value idle kib_per_login)" "-" ""
+printf '%-46s %18s %14s %12s\n' "  VmRSS KiB after all closed (round 1)" "$(value idle rss_closed_kib)" "-" ""
+printf '%-46s %18s %14s %12s\n' "  round 2, same server: KiB per session" "$(value idle2 kib_per_session)" "-" ""
 for rate in $rates; do
   label="fan-out ${rooms}x(1->3) at ${rate}/s per sender"
   printf '%-46s %18s %14s %12s\n' "$label" "" "" ""
