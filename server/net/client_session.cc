@@ -188,6 +188,8 @@ void ClientSession::handleRoom(const Json& message) {
   const std::string verb = fieldOf<std::string>(message, "verb");
   if (verb == "disconnect" && !signedIn()) return;  // nothing to end yet
   if (!signedIn()) return error("not_signed_in", "sign in before using the room service");
+  std::lock_guard links(linkMutex_);
+  if (closed_.load()) return;
   if (verb == protocol::kRoomListVerb)
     return write({{"type", protocol::kRoomList}, {"rooms", toWire(room_->roomList())}});
   if (verb == "connect") {
@@ -209,6 +211,8 @@ void ClientSession::handleChat(const Json& message) {
     if (auth.userId != playerId())
       return error("forbidden", "a chat connection is made for the signed-in player only");
   }
+  std::lock_guard links(linkMutex_);
+  if (closed_.load()) return;
   for (const auto& v : kChatVerbs)
     if (verb == v.name) return v.call(*chat_, argsOf(message));
   error("unknown_verb", "unknown chat verb " + verb);
@@ -241,6 +245,7 @@ void ClientSession::runQueue() {
 }
 
 void ClientSession::closed() {
+  std::lock_guard links(linkMutex_);
   if (closed_.exchange(true)) return;
   // After these return the hubs never call this session's listeners again.
   room_->disconnect(DisconnectCause::ConnectionLost);
@@ -248,6 +253,7 @@ void ClientSession::closed() {
 }
 
 void ClientSession::shutdown(const std::string& message) {
+  std::lock_guard links(linkMutex_);
   write({{"type", protocol::kShutdown}, {"message", message}});
   room_->disconnect(DisconnectCause::ReplacedOrServerShutdown);
   chat_->disconnect(DisconnectCause::ReplacedOrServerShutdown);

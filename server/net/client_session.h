@@ -81,6 +81,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   std::string session_;              // the backend session ticket: secret, never logged or sent
   std::string playerId_;
 
+  std::mutex linkMutex_;  // one verb at a time on the hub links (a drain may meet a message of the socket)
   std::unique_ptr<RoomEvents> roomEvents_;
   std::unique_ptr<ChatEvents> chatEvents_;
   std::unique_ptr<HubRoomLink> room_;

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # End-to-end: two real game processes play one two-seat Classic match (stake 500) against each other through
 # one real tumbledash-server, both on autoplay up to the result window.
-#   run_network_match.sh GAME_BINARY SERVER_BINARY public|private OUTPUT_DIR
+#   run_network_match.sh GAME_BINARY SERVER_BINARY public|private|server-killed|game-killed OUTPUT_DIR
 # public:  both choose the Two Players table; the first one's room must be found by the second (no bots).
 # private: the first creates a private room, the second types the room code the first one logged.
+# server-killed: a public match, and the server is killed (SIGKILL) once both games' stakes are stored: both
+#          games must show the connection-lost window within the heartbeat timeout (25 s), back on the start
+#          screen, and the restarted server must hold every write it acknowledged (the stakes: Coins 4500,
+#          GamesPlayed 1 for both).
+# game-killed: a public match, and game B is killed (SIGKILL) once both stakes are stored: game A must take
+#          B as having left and finish the match first (its window), and the store says Coins 5500 / 4500.
+# The games run their clocks at 15 times real time (--speed 15): fast for a test, slow enough that a turn
+# timer never runs out while the other game's move is on its way.
 # Checked: each game's log names the other's player id and no bot was added; both result windows show
 # RESULTS and the first prize 1000, and exactly one of them highlights its own row as first; the server
-# exits 0 on SIGTERM and, restarted on the same data folder, holds Coins 5500 / TwoPlayerWins 1 for the game
-# whose window placed it first and Coins 4500 / TwoPlayerWins 0 for the other (5000 at sign-in, stake 500).
+# exits 0 on SIGTERM and, restarted on the same data folder, holds Coins 5500 / TwoPlayerWins 1 (0 for a
+# private room) for the game whose window placed it first and Coins 4500 / TwoPlayerWins 0 for the other
+# (5000 at sign-in, stake 500).
 # Public tables are joined in a fixed order: both games are held (SIGSTOP) at the menu once signed in, the
 # first is let go until its room exists and held again, the second is let go until it has joined that room;
 # so the first one's wait for humans (which ends in bots) cannot run out before the second arrives.
 # If the second game still makes a room of its own, the attempt is repeated once (attempt N is printed).
 set -eu
 game=$1 server=$2 mode=$3 out=$4/network-$3
-case "$mode" in public|private) ;; *) echo "unknown mode $mode"; exit 2 ;; esac
+case "$mode" in public|private|server-killed|game-killed) ;; *) echo "unknown mode $mode"; exit 2 ;; esac
 for tool in python3; do command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }; done
 rm -rf "$out"
 mkdir -p "$out"
@@ -28,7 +37,11 @@ cleanup() {
 trap cleanup EXIT
 export LSAN_OPTIONS=${LSAN_OPTIONS:-}
 
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {  # keeps what the games and the server wrote, for whoever reads the test output
+  echo "FAIL: $*"
+  [ -n "${run:-}" ] && cp -r "$run" "$out/failed-run" 2>/dev/null
+  exit 1
+}
 # waitline FILE REGEX SECONDS [PID]: until a line of FILE matches (0), the time runs out or PID ended (1).
 waitline() {
   local file=$1 re=$2 limit=$3 pid=${4:-} t=0
@@ -76,9 +89,22 @@ wait 2'
 hold_line=$(printf '%s\n' "$signin" | wc -l)
 first_line_re='GameScene/GameGUI/GameFinishWindow/Window/Row0/Highlight'
 
+# After a killed server the game returns to the start screen, signs in again and cannot reach the server.
+lost_checks='waitfor ConnectionLostDialog/Canvas 3600
+expect "Connection lost"
+screenshot connection-lost.png
+quit 0'
+
 write_table_script() {  # FILE: the public table, or the private room's creation
-  local button=TwoPlayersButton
-  [ "$mode" = private ] && button=PrivateRoomButton
+  local button=TwoPlayersButton ending=$result_checks start=''
+  [ "$mode" = server-killed ] && ending=$lost_checks
+  if [ "$mode" = private ]; then
+    # The host starts a private room by hand once the other player's avatar is shown.
+    button=PrivateRoomButton
+    start='waitfor MatchPlayers/MatchPlayersCanvas/Opponent0/Avatar 1800
+wait 1
+tap MatchPlayers/MatchPlayersCanvas/StartButtonPrivate'
+  fi
   cat >"$1" <<EOF
 $signin
 tap $button
@@ -87,9 +113,10 @@ tap GameConfiguration/Panel/ModeToggles/Classic
 waittext 500 60
 tap GameConfiguration/Panel/PlayButton
 waitfor MatchPlayersCanvas 600
+$start
 autoplay on
 waitfor GameSpecific 1800
-$result_checks
+$ending
 EOF
 }
 
@@ -112,7 +139,7 @@ EOF
 
 start_game() {  # start_game NAME SCRIPT SEED -> pid in game_pid
   mkdir -p "$run/$1"
-  "$game" --headless --script "$2" --server "ws://127.0.0.1:$port" --data "$run/$1" --seed "$3" \
+  "$game" --headless --speed 15 --script "$2" --server "ws://127.0.0.1:$port" --data "$run/$1" --seed "$3" \
     --screenshots "$run/$1" >"$run/$1.console" 2>&1 &
   game_pid=$!
   pids+=("$game_pid")
@@ -128,7 +155,7 @@ play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second 
   mkdir -p "$srvdata"
   start_server "$srvdata" "server-attempt$1"
   logA=$run/a/tumbledash.log logB=$run/b/tumbledash.log
-  if [ "$mode" = public ]; then
+  if [ "$mode" != private ]; then
     write_table_script "$run/a.script"
     write_table_script "$run/b.script"
     start_game a "$run/a.script" 11; pidA=$game_pid
@@ -160,6 +187,32 @@ play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second 
     start_game b "$run/b.script" 22; pidB=$game_pid
   fi
   statusA=0 statusB=0
+  case "$mode" in server-killed | game-killed)
+    # Both stakes taken and acknowledged: the match runs, and its start is in the store.
+    for g in A B; do
+      log=log$g pid=pid$g
+      waitline "${!log}" '^\[tumbledash\] Leaderboard update Complete' 900 "${!pid}" || fail "game $g: no stake stored"
+    done
+    if [ "$mode" = server-killed ]; then
+      kill -KILL "$srv_pid"
+      wait "$srv_pid" 2>/dev/null || true
+      killed_at=$(date +%s)
+      for g in A B; do
+        log=log$g pid=pid$g
+        waitline "${!log}" 'script: line [0-9]+: expect "Connection lost"' 60 "${!pid}" ||
+          { tail -n 30 "${!log}"; fail "game $g showed no connection-lost window"; }
+        took=$(( $(date +%s) - killed_at ))
+        echo "game $g: connection-lost window $took s after the kill"
+        [ "$took" -le 30 ] || fail "game $g took $took s, more than the heartbeat timeout"
+      done
+    else
+      kill -KILL "$pidB"
+      wait "$pidB" 2>/dev/null || true
+      wait "$pidA" || statusA=$?
+      return 0
+    fi
+    ;;
+  esac
   wait "$pidB" || statusB=$?
   if [ "$statusB" -ne 0 ] && ! grep -q "script: line [0-9]*: waitfor $first_line_re 2:" "$logB"; then
     tail -n 20 "$logB"
@@ -182,6 +235,54 @@ fi
 echo "attempt $attempt: the games met"
 cp -r "$run/a" "$out/a"; cp -r "$run/b" "$out/b"; cp "$run"/*.console "$run"/*.script "$out/"
 
+# read_store KEY...: "player key value" lines of the server's store, read while a restarted server holds it
+# (WAL mode: a reader sees every committed write).
+read_store() {
+  [ "$mode" = server-killed ] || stop_server
+  start_server "$srvdata" server-restart
+  store=$(python3 - "$srvdata/backend.sqlite3" "$@" <<'EOF'
+import sqlite3, sys
+db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+keys = sys.argv[2:]
+for pid, key, value in db.execute(
+    "SELECT a.player_id, u.key, u.value FROM user_data u JOIN accounts a USING(account_no) "
+    "WHERE u.key IN (%s) ORDER BY a.player_id, u.key" % ",".join("?" * len(keys)), keys):
+    print(pid, key, value)
+EOF
+)
+  echo "$store" >"$out/store.txt"
+  stop_server
+}
+value() { printf '%s\n' "$store" | awk -v p="$1" -v k="$2" '$1 == p && $2 == k { print $3 }'; }
+player_id() { sed -n 's/^\[tumbledash\] PlayFabId: \([0-9A-F]*\)$/\1/p' "$1" | head -n 1; }
+
+if [ "$mode" = server-killed ] || [ "$mode" = game-killed ]; then
+  idA=$(player_id "$logA") idB=$(player_id "$logB")
+  [ -n "$idA" ] && [ -n "$idB" ] && [ "$idA" != "$idB" ] || fail "the games did not sign in as two players"
+  if [ "$mode" = server-killed ]; then
+    for g in A B; do
+      st=status$g log=log$g
+      [ "${!st}" -eq 0 ] || { tail -n 30 "${!log}"; fail "game $g ended with status ${!st}"; }
+    done
+    read_store Coins GamesPlayed
+    for g in A B; do
+      id=id$g
+      coins=$(value "${!id}" Coins) played=$(value "${!id}" GamesPlayed)
+      echo "game $g (${!id}): after the kill the store says Coins $coins, GamesPlayed $played"
+      [ "$coins" = 4500 ] && [ "$played" = 1 ] || fail "game $g: a write the server acknowledged is missing"
+    done
+  else
+    [ "$statusA" -eq 0 ] || { tail -n 30 "$logA"; fail "game A did not finish first after B left (status $statusA)"; }
+    read_store Coins TwoPlayerWins
+    coinsA=$(value "$idA" Coins) winsA=$(value "$idA" TwoPlayerWins) coinsB=$(value "$idB" Coins)
+    echo "game A ($idA) finished first: Coins $coinsA, TwoPlayerWins $winsA; game B ($idB), killed: Coins $coinsB"
+    [ "$coinsA" = 5500 ] && [ "$winsA" = 1 ] || fail "game A: expected Coins 5500 and one win"
+    [ "$coinsB" = 4500 ] || fail "game B: its stake should stay taken"
+  fi
+  echo "passed in $(( $(date +%s) - start )) s"
+  exit 0
+fi
+
 for g in a b; do
   log=$run/$g/tumbledash.log
   st=statusA; [ "$g" = b ] && st=statusB
@@ -195,8 +296,8 @@ done
 [ "$statusA" -eq 0 ] || [ "$statusB" -eq 0 ] || fail "neither result window puts its own player first"
 [ "$statusA" -ne 0 ] || [ "$statusB" -ne 0 ] || fail "both result windows put their own player first"
 
-idA=$(sed -n 's/^\[tumbledash\] PlayFabId: \([0-9A-F]*\)$/\1/p' "$logA" | head -n 1)
-idB=$(sed -n 's/^\[tumbledash\] PlayFabId: \([0-9A-F]*\)$/\1/p' "$logB" | head -n 1)
+idA=$(player_id "$logA")
+idB=$(player_id "$logB")
 [ -n "$idA" ] && [ -n "$idB" ] || fail "a game logged no player id"
 [ "$idA" != "$idB" ] || fail "both games signed in as $idA"
 echo "player ids: A $idA, B $idB"
@@ -210,24 +311,16 @@ for g in A B; do
   fi
 done
 
-stop_server
-start_server "$srvdata" server-restart
-# Read the store while the restarted server holds it (WAL mode: a reader sees every committed write).
-store=$(python3 - "$srvdata/backend.sqlite3" <<'EOF'
-import sqlite3, sys
-db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
-for pid, key, value in db.execute(
-    "SELECT a.player_id, u.key, u.value FROM user_data u JOIN accounts a USING(account_no) "
-    "WHERE u.key IN ('Coins', 'TwoPlayerWins') ORDER BY a.player_id, u.key"):
-    print(pid, key, value)
-EOF
-)
-echo "$store" >"$out/store.txt"
-stop_server
-value() { printf '%s\n' "$store" | awk -v p="$1" -v k="$2" '$1 == p && $2 == k { print $3 }'; }
+read_store Coins TwoPlayerWins
 for g in A B; do
   id=id$g st=status$g
-  if [ "${!st}" -eq 0 ]; then want_coins=5500 want_wins=1; place=first; else want_coins=4500 want_wins=0; place=second; fi
+  # A private room pays like a table but is not counted among the two-seat table wins.
+  if [ "${!st}" -eq 0 ]; then
+    want_coins=5500 want_wins=1 place=first
+    [ "$mode" = private ] && want_wins=0
+  else
+    want_coins=4500 want_wins=0 place=second
+  fi
   coins=$(value "${!id}" Coins) wins=$(value "${!id}" TwoPlayerWins)
   echo "game $g (${!id}): its window shows it $place; the store says Coins $coins, TwoPlayerWins $wins"
   [ "$coins" = "$want_coins" ] || fail "game $g: Coins $coins in the store, expected $want_coins"
