@@ -1,7 +1,7 @@
 // ChatServiceClient: the ChatService of a device over any ChatHubLink (contract/chat_hub_link.h): the chat
 // hub in this process (InProcessChatService, through a SimulatedLink with optional latency and jitter) or
-// tumbledash-server over the network. Events go to the listener on the App that
-// called connect(), between frames; service() has nothing to do. connect() on a client that is connected
+// tumbledash-server over the network. Events go to the listener on the App that called connect(), between
+// frames; service() has nothing to do. connect() on a client that is connected
 // leaves that connection and opens a new one; messages of the old connection that are still on their way
 // are dropped.
 #pragma once

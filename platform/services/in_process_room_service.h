@@ -1,9 +1,7 @@
 // InProcessRoomService: the RoomService binding that talks to the room hub of HostedServices in this
 // process, through a SimulatedLink (optional latency and jitter). Several Apps, each with its own binding,
-// share one HostedServices: that is how multi-device tests and the embedded game meet in rooms.
-// Pausing: setApplicationPaused(true) arms a drop after backgroundTimeout seconds of the App's unscaled
-// time; resuming first disarms it. A dropped connection leaves its room like leaveRoom, and the others are
-// told; this device hears onDisconnected. Everything else is RoomServiceClient's.
+// share one HostedServices: that is how multi-device tests and the embedded game meet in rooms. Everything
+// else (the room copy, pausing, ordering) is RoomServiceClient's.
 #pragma once
 
 #include <memory>
