@@ -9,12 +9,16 @@
 #include "net_test_support.h"
 #include "server/hosted_services.h"
 #include "server/net/service_front.h"
-#include "../server/test_support.h"
+#include "server/password_hasher.h"
+#include "test_support.h"
 
 namespace td {
 namespace {
 
 using nlohmann::json;
+
+constexpr const char* kTitle = "AB12C";
+constexpr const char* kAppId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 
 // A client that speaks the protocol by hand over a real socket.
 class ProtocolClient {
@@ -57,8 +61,8 @@ class ProtocolClient {
   // hello, a guest login, a room token and a room connection; returns the player id.
   std::string signInAndConnect(const std::string& customId) {
     hello();
-    const std::string id = call(1, "loginWithCustomId", {testing::kTitle, customId, true})["value"]["playerId"];
-    const std::string token = call(2, "getRoomServiceToken", {testing::kAppId})["value"];
+    const std::string id = call(1, "loginWithCustomId", {kTitle, customId, true})["value"]["playerId"];
+    const std::string token = call(2, "getRoomServiceToken", {kAppId})["value"];
     send({{"type", "room"},
           {"verb", "connect"},
           {"args", {json{{"userId", id}, {"parameters", {{"username", id}, {"Token", token}}}}, "1.0"}}});
@@ -78,8 +82,10 @@ class ServiceFrontTest : public ::testing::Test {
  protected:
   ServiceFrontTest() {
     HostedServicesSettings s;
-    s.dataDir = dir.path();
-    s.backend = testing::testBackendSettings();
+    s.dataDir = dir.path().string();
+    s.backend.titleId = kTitle;
+    s.backend.roomAppId = kAppId;
+    s.backend.passwordHash = PasswordHashSettings::minimum();
     services = std::make_unique<HostedServices>(s);
     front = std::make_unique<ServiceFront>(*services, 2, [](const std::string&) {});
     WebSocketServerSettings ws;
@@ -155,8 +161,8 @@ TEST_F(ServiceFrontTest, BadClientsAreRefusedWhileARoomPlaysOn) {
       {"another player's id",
        [&](ProtocolClient& c) {
          c.hello();
-         c.call(1, "loginWithCustomId", {testing::kTitle, "guest-impostor", true});
-         const std::string token = c.call(2, "getRoomServiceToken", {testing::kAppId})["value"];
+         c.call(1, "loginWithCustomId", {kTitle, "guest-impostor", true});
+         const std::string token = c.call(2, "getRoomServiceToken", {kAppId})["value"];
          c.send({{"type", "room"},
                  {"verb", "connect"},
                  {"args", {json{{"userId", aId}, {"parameters", {{"username", aId}, {"Token", token}}}}, "1.0"}}});
