@@ -1,7 +1,8 @@
 // tumbledash-server: the hosted services (backend, room hub, chat hub) that many copies of the game on many
 // machines share, over WebSocket (docs/protocol.md), with GET /healthz and GET /metrics on the same port.
 //
-//   tumbledash-server [--config FILE] [--listen HOST:PORT] [--data DIR] [--tls-cert FILE --tls-key FILE] ...
+//   tumbledash-server [--config FILE] [--listen HOST:PORT] [--data DIR | --db postgresql://USER@HOST:PORT/DB]
+//                     [--tls-cert FILE --tls-key FILE] ...
 //
 // Settings come from the config file (JSON, keys as the long flags without "--") and then the flags. Port 0
 // picks a free port; the bound address is printed as "listening on HOST:PORT". SIGTERM or SIGINT drains:
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/hosted_services.h"
+#include "server/postgres_store.h"
 #include "server/net/service_front.h"
 #include "server/net/websocket_server.h"
 
@@ -27,6 +29,8 @@ namespace {
 struct Options {
   std::string listen = "127.0.0.1:7350";
   std::string data = "tumbledash-server-data";
+  std::string db;  // postgresql://... : the store is in PostgreSQL (PostgresStore) instead of SQLite under data
+  int dbConnections = 8;
   std::string tlsCert, tlsKey;
   int ioThreads = 2;
   int workers = 4;
@@ -54,13 +58,16 @@ std::vector<Setting> settingsOf(Options& o) {
   return {
       {"listen", "HOST:PORT to listen on (default 127.0.0.1:7350; port 0 picks a free one)", &o.listen},
       {"data", "folder of the SQLite store (default ./tumbledash-server-data)", &o.data},
+      {"db", "keep the store in PostgreSQL instead: postgresql://USER[:PASSWORD]@HOST:PORT/DB or, on a unix "
+             "socket, postgresql://USER@/DB?host=/socket/dir (default: none, SQLite under --data)", &o.db},
+      {"db-connections", "PostgreSQL connections at most (default 8)", nullptr, nullptr, &o.dbConnections},
       {"tls-cert", "PEM certificate chain: serve wss:// and https://", &o.tlsCert},
       {"tls-key", "PEM private key of the certificate", &o.tlsKey},
       {"threads", "I/O threads (default 2)", nullptr, nullptr, &o.ioThreads},
       {"workers", "threads running backend calls (default 4)", nullptr, nullptr, &o.workers},
       {"hash-cost", "password hashing cost: interactive (default) or minimum (tests only)", &o.hashCost},
-      {"durability", "store writes: full (default; an acknowledged write survives a power cut) or normal "
-                     "(survives a crash of the server)", &o.durability},
+      {"durability", "SQLite store writes: full (default; an acknowledged write survives a power cut) or normal "
+                     "(survives a crash of the server); with --db every commit is synchronous", &o.durability},
       {"title", "the only title id logins may name (default: any)", &o.titleId},
       {"max-frame-bytes", "largest message a client may send (default 4096)", nullptr, &o.maxFrameBytes},
       {"max-outgoing", "messages queued for a slow reader before it is disconnected (default 64)", nullptr,
@@ -160,9 +167,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!o.db.empty() && !td::isPostgresUrl(o.db)) {
+    std::fprintf(stderr, "tumbledash-server: --db wants a postgresql:// URL\n");
+    return 2;
+  }
+  // Where the store is, for the log lines: never with its password.
+  const std::string storeName = o.db.empty() ? o.data : td::maskUrlPassword(o.db);
+
   std::error_code ec;
-  std::filesystem::create_directories(o.data, ec);
-  std::filesystem::permissions(o.data, std::filesystem::perms::owner_all, ec);
+  if (o.db.empty()) {
+    std::filesystem::create_directories(o.data, ec);
+    std::filesystem::permissions(o.data, std::filesystem::perms::owner_all, ec);
+  }
 
   td::HostedServicesSettings hs;
   hs.dataDir = o.data;
@@ -173,9 +189,16 @@ int main(int argc, char** argv) {
       o.hashCost == "minimum" ? td::PasswordHashSettings::minimum() : td::PasswordHashSettings::interactive();
   std::unique_ptr<td::HostedServices> services;
   try {
-    services = std::make_unique<td::HostedServices>(hs);
+    if (o.db.empty()) {
+      services = std::make_unique<td::HostedServices>(hs);
+    } else {
+      td::PostgresStoreSettings pg;
+      pg.url = o.db;
+      pg.poolSize = o.dbConnections;
+      services = std::make_unique<td::HostedServices>(std::make_unique<td::PostgresStore>(pg), hs);
+    }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tumbledash-server: cannot open the store in %s: %s\n", o.data.c_str(), e.what());
+    std::fprintf(stderr, "tumbledash-server: cannot open the store in %s: %s\n", storeName.c_str(), e.what());
     return 1;
   }
 
@@ -204,7 +227,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGPIPE, SIG_IGN);
   std::printf("listening on %s:%u (%s), data in %s\n", ws.host.c_str(), server.port(), server.tls() ? "wss" : "ws",
-              o.data.c_str());
+              storeName.c_str());
   std::fflush(stdout);
 
   while (!stopSignal) {
