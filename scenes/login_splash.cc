@@ -14,12 +14,12 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/widgets.h"
+#include "platform/render/art_names.h"
 
 namespace td {
 
 namespace {
 
-constexpr int kAvatarCount = 16;
 const Color kPanelColor = Color::rgb(0x1d2a4a, 0.96f);
 const Color kErrorColor = Color::rgb(0xff5a5a);
 
@@ -80,7 +80,8 @@ void buildPictureTables(App& app) {
   if (surviving(app, StaticGameVariablesController::kObjectName)) return;
   auto& statics = app.scenes().CreateRoot(StaticGameVariablesController::kObjectName)
                       .AddComponent<StaticGameVariablesController>();
-  for (int i = 0; i < kAvatarCount; ++i) statics.avatars.push_back(namedPicture("avatar_" + std::to_string(i)));
+  // Every avatar the art draws, and no more: a name without its picture would show nothing.
+  for (int i = 0; i < art::kAvatarCount; ++i) statics.avatars.push_back(namedPicture(art::avatarName(i)));
   for (int i = 0; i < statics.emojiPerPack * statics.packsCount; ++i)
     statics.emoji.push_back(namedPicture("emoji_" + std::to_string(i)));
 }
