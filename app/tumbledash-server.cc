@@ -7,6 +7,7 @@
 // Settings come from the config file (JSON, keys as the long flags without "--") and then the flags. Port 0
 // picks a free port; the bound address is printed as "listening on HOST:PORT". SIGTERM or SIGINT drains:
 // no new connections, every client is told and leaves its rooms, queued store writes finish, exit 0.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +34,8 @@ struct Options {
   std::string db;  // postgresql://... : the store is in PostgreSQL (PostgresStore) instead of SQLite under data
   int dbConnections = 8;
   std::string tlsCert, tlsKey;
-  int ioThreads = 2;
+  // I/O threads: one per core up to 8 (each carries its share of the sockets; fewer cores, fewer threads).
+  int ioThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   int workers = 4;
   std::string hashCost = "interactive";  // interactive | minimum
   std::string durability = "full";       // full | normal
@@ -63,7 +66,7 @@ std::vector<Setting> settingsOf(Options& o) {
       {"db-connections", "PostgreSQL connections at most (default 8)", nullptr, nullptr, &o.dbConnections},
       {"tls-cert", "PEM certificate chain: serve wss:// and https://", &o.tlsCert},
       {"tls-key", "PEM private key of the certificate", &o.tlsKey},
-      {"threads", "I/O threads (default 2)", nullptr, nullptr, &o.ioThreads},
+      {"threads", "I/O threads (default: one per core, 2 to 8)", nullptr, nullptr, &o.ioThreads},
       {"workers", "threads running backend calls (default 4)", nullptr, nullptr, &o.workers},
       {"hash-cost", "password hashing cost: interactive (default) or minimum (tests only)", &o.hashCost},
       {"durability", "SQLite store writes: full (default; an acknowledged write survives a power cut) or normal "

@@ -1,9 +1,11 @@
 // What the room hub says to one connected client, declared once in TD_ROOM_HUB_EVENTS: each row is a method
 // of RoomHubListener, and the network protocol's room event of the same name with the parameters as its
 // arguments in order. The hub calls a listener with its lock held, in the order of the hub's state changes,
-// so a client sees joins, leaves, master changes and events in one consistent order. A listener must
-// therefore only queue what it receives (post it to an App, or to a socket's write queue): it must not block
-// and must never call back into the hub. Method names follow the room service's callbacks.
+// so a client sees joins, leaves, master changes and events in one consistent order. Events hold the lock
+// shared: onEvent may be called from two threads at once for events of two senders (each sender's events
+// keep their order). A listener must therefore only queue what it receives (post it to an App, or to a
+// socket's write queue), thread-safely: it must not block and must never call back into the hub. Method
+// names follow the room service's callbacks.
 //
 // The events: onConnectedToMaster; onCustomAuthenticationFailed(message); onDisconnected(cause);
 // onJoinedLobby; onLeftLobby; onCreatedRoom; onJoinedRoom(room as it is at entry with the joiner, the

@@ -314,7 +314,9 @@ Result<> RoomHub::setRoomProperties(RoomConnectionId id, const Properties& chang
 }
 
 Result<> RoomHub::raiseEvent(RoomConnectionId id, uint8_t code, const EventContent& content) {
-  std::lock_guard lock(mutex_);
+  // Shared: events of different senders may be handed to their receivers at once. One sender's events keep
+  // their order, since a connection raises them one after another.
+  std::shared_lock lock(mutex_);
   Connection* c = find(id);
   if (!c || !c->room) return serviceError(ServiceErrorCode::InvalidRequest, "Not in a room");
   if (const auto* text = std::get_if<std::string>(&content); text && text->size() > settings_.maxEventContentBytes)

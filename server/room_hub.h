@@ -8,7 +8,9 @@
 //  - a player's nick name is its authenticated user id, so no client can speak under another player's name;
 //  - joinRandomRoom picks the oldest open, visible, not full room of the same application version whose
 //    lobby properties hold every expected key with an equal value (same type and value);
-//  - the seat limit holds under any interleaving of joins: every verb runs under the hub's one mutex;
+//  - the seat limit holds under any interleaving of joins: every verb that changes the hub runs under its
+//    one lock, held exclusively; events (which change nothing) share it, so the rooms' traffic runs in
+//    parallel while joins, leaves and property changes stay ordered against it;
 //  - actor ids count from 1 per room in entry order; the creator is master, and when the master leaves
 //    the earliest remaining player is, announced by onMasterClientSwitched to every remaining player;
 //  - an event reaches every other member in the sender's order and never the sender;
@@ -22,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,7 +116,7 @@ class RoomHub {
 
   AccessTokenVerifier& verifier_;
   RoomHubSettings settings_;
-  mutable std::mutex mutex_;
+  mutable std::shared_mutex mutex_;
   RoomConnectionId nextId_ = 1;
   uint64_t nextRoomSeq_ = 1;
   std::unordered_map<RoomConnectionId, std::unique_ptr<Connection>> connections_;
