@@ -160,7 +160,7 @@ TEST(GameManagerTest, ResetAllDataClearsOneMatchAndKeepsTheRest) {
   EXPECT_EQ(gm.privateRoomID, "12345678");
 }
 
-// A board controller as the board issue will write it: a component that is also the IMiniGame.
+// A board controller of the board layer's shape: a component that is also the IMiniGame.
 struct FakeBoard : Component, IMiniGame {
   void Awake() override { GameManager::Instance().miniGame = this; }
   void setMyTurn() override { ++myTurns; }
