@@ -123,7 +123,10 @@ int main(int argc, char** argv) {
   if (!script.empty()) std::printf("tumbledash: screenshots go to %s\n", screenshots.c_str());
   std::fflush(stdout);
   // The server: --server, else the settings file's "server"; none: the services run in this process.
-  const td::GameSettings settings = td::GameSettings::load(data, &app.log());
+  // Read once, here, and kept by the App: the game reads the same settings later.
+  auto loaded = std::make_shared<td::GameSettings>(td::GameSettings::load(data, &app.log()));
+  app.provide<td::GameSettings>(loaded);
+  const td::GameSettings& settings = *loaded;
   if (serverUrl.empty()) serverUrl = settings.server;
   if (serverCa.empty()) serverCa = settings.serverCaFile;
   insecure = insecure || settings.serverInsecure == "true";

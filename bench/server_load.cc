@@ -500,9 +500,33 @@ void printFanout(const char* system, const Options& o, Run& run, int sessions, d
       pct(0.99), pct(1.0), run.counters.failed.load());
 }
 
+// The measured part of a fan-out run, the same for both servers: once every group is ready the window is
+// set and the gates open; after it the workers stop and the figures are printed.
+int measureFanout(const char* mode, const char* label, const char* groups, Run& run, Window& window,
+                  Clock::time_point t0) {
+  const Options& o = run.o;
+  auto& k = run.counters;
+  const bool allReady = waitFor([&] { return k.ready + k.failed >= o.rooms; }, o.phaseTimeout);
+  const double setupSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (!allReady || k.ready < o.rooms) {
+    std::printf("%s: only %d of %d %s ready (%d failures, first: %s)\n", mode, k.ready.load(), o.rooms, groups,
+                k.failed.load(), k.firstError.c_str());
+    run.killAll();
+    run.finish();
+    return 1;
+  }
+  window = windowFor(o);  // written before the gates open: the workers read it after their gate
+  for (auto& w : run.workers) w->openGate();
+  std::this_thread::sleep_until(atNs(window.stopNs) + std::chrono::seconds(1));
+  run.killAll();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.finish();
+  printFanout(label, o, run, 4 * o.rooms, setupSeconds);
+  return k.failed ? 1 : 0;
+}
+
 int runFanout(const Options& o) {
   Run run(o);
-  auto& k = run.counters;
   const auto window = std::make_shared<Window>();
   const int64_t periodNs = static_cast<int64_t>(1e9 / o.rate);
   const auto t0 = Clock::now();
@@ -569,23 +593,7 @@ int runFanout(const Options& o) {
       }
     });
   });
-  const bool allReady = waitFor([&] { return k.ready + k.failed >= o.rooms; }, o.phaseTimeout);
-  const double setupSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (!allReady || k.ready < o.rooms) {
-    std::printf("fanout: only %d of %d rooms ready (%d failures, first: %s)\n", k.ready.load(), o.rooms,
-                k.failed.load(), k.firstError.c_str());
-    run.killAll();
-    run.finish();
-    return 1;
-  }
-  *window = windowFor(o);  // written before the gates open: the workers read it after their gate
-  for (auto& w : run.workers) w->openGate();
-  std::this_thread::sleep_until(atNs(window->stopNs) + std::chrono::seconds(1));
-  run.killAll();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  run.finish();
-  printFanout("tumbledash", o, run, 4 * o.rooms, setupSeconds);
-  return k.failed ? 1 : 0;
+  return measureFanout("fanout", "tumbledash", "rooms", run, *window, t0);
 }
 
 // ------------------------------------------------------------------------------------------ Redis
@@ -669,7 +677,6 @@ struct RedisConn {
 
 int runRedis(const Options& o) {
   Run run(o);
-  auto& k = run.counters;
   const auto window = std::make_shared<Window>();
   const int64_t periodNs = static_cast<int64_t>(1e9 / o.rate);
   const auto t0 = Clock::now();
@@ -744,23 +751,7 @@ int runRedis(const Options& o) {
       }
     });
   });
-  const bool allReady = waitFor([&] { return k.ready + k.failed >= o.rooms; }, o.phaseTimeout);
-  const double setupSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (!allReady || k.ready < o.rooms) {
-    std::printf("redis: only %d of %d channels ready (%d failures, first: %s)\n", k.ready.load(), o.rooms,
-                k.failed.load(), k.firstError.c_str());
-    run.killAll();
-    run.finish();
-    return 1;
-  }
-  *window = windowFor(o);
-  for (auto& w : run.workers) w->openGate();
-  std::this_thread::sleep_until(atNs(window->stopNs) + std::chrono::seconds(1));
-  run.killAll();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  run.finish();
-  printFanout("redis", o, run, 4 * o.rooms, setupSeconds);
-  return k.failed ? 1 : 0;
+  return measureFanout("redis", "redis", "channels", run, *window, t0);
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ const WireMethod<ChatHubListener> kChatEvents[] = {
 #undef TD_CHAT_EVENT_ENTRY
 };
 
+WebSocketClientSettings socketSettings(const ServerConnectionSettings& settings) {
+  WebSocketClientSettings s;
+  s.url = settings.url;
+  s.caFile = settings.caFile;
+  s.allowInsecure = settings.allowInsecure;
+  return s;
+}
+
 void logError(App* app, const std::string& line) {
   if (app) app->post([app, line] { app->log().error(line); });
 }
@@ -51,20 +59,12 @@ ServerConnection::~ServerConnection() {
 }
 
 std::optional<std::string> ServerConnection::check(const ServerConnectionSettings& settings) {
-  WebSocketClientSettings s;
-  s.url = settings.url;
-  s.caFile = settings.caFile;
-  s.allowInsecure = settings.allowInsecure;
-  return WebSocketClient::checkSettings(s);
+  return WebSocketClient::checkSettings(socketSettings(settings));
 }
 
 void ServerConnection::open() {
   if (socket_) retired_.push_back(std::move(socket_));
   const uint64_t generation = ++generation_;
-  WebSocketClientSettings s;
-  s.url = settings_.url;
-  s.caFile = settings_.caFile;
-  s.allowInsecure = settings_.allowInsecure;
   WebSocketClientCallbacks callbacks;
   callbacks.onOpen = [] {};
   callbacks.onMessage = [this, generation](std::string text) {
@@ -75,7 +75,7 @@ void ServerConnection::open() {
     onText(text);
   };
   callbacks.onClose = [this, generation](const std::string& reason) { onClosed(generation, reason); };
-  socket_ = std::make_unique<WebSocketClient>(s, std::move(callbacks));
+  socket_ = std::make_unique<WebSocketClient>(socketSettings(settings_), std::move(callbacks));
   socket_->start();
   socket_->send(Json{{"type", protocol::kHello}, {"protocol", protocol::kVersion}, {"client", "tumbledash"}}.dump());
 }
