@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/dice_check.h"
 #include "sim/mode_option.h"
 #include "sim/sim_run.h"
 #include "sim/sim_matchmaking.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     std::printf(
         "usage: tumbledash-sim [--data DIR] [--mode %s] [--seats 2..4|mix] [--humans H|mix]\n"
         "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
-        "                      [--server URL [--server-ca FILE] [--insecure]]\n"
+        "                      [--server URL [--server-ca FILE] [--insecure]] [--cheat] [--dice-log FILE]\n"
+        "       tumbledash-sim --check-dice LOG\n"
         "       tumbledash-sim --matchmaking [--devices 1..4] [--table two|four|private|offline|all]\n"
         "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
         "  --server URL       the devices play over the network against tumbledash-server at ws://HOST:PORT or\n"
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
         td::sim::modeOptionChoices().c_str());
     return 0;
   }
+  // The dice check of a log: see sim/dice_check.h.
+  if (args.size() == 2 && args[0] == "--check-dice")
+    return td::sim::checkDiceMain(args[1], [](const std::string& line) { std::printf("%s\n", line.c_str()); });
   // From the menu through matchmaking to a finished match: see sim/sim_matchmaking.h.
   if (!args.empty() && args[0] == "--matchmaking")
     return td::sim::matchmakingMain({args.begin() + 1, args.end()}, [](const std::string& line) {
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   });
+  if (options->measureDice) std::printf("%s\n", summary.diceLine().c_str());
   std::printf("%s\n", summary.line().c_str());
   return summary.diverged == 0 && summary.hung == 0 ? 0 : 1;
 }

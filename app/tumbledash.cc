@@ -100,7 +100,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (screenshots.empty()) screenshots = data / "screenshots";
-  if (!seedGiven) seed = std::random_device{}();
+  // 64 bits from the system: the match's secret dice chain is drawn from this generator.
+  if (!seedGiven) {
+    std::random_device rd;
+    seed = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+  }
 
   if (!headless && script.empty() && !demo && !haveDisplay()) {
     demo = headless = true;

@@ -43,12 +43,13 @@ void GameDiceController::RollDice() {
   if (button) button->interactable = false;
   app().log().info("Roll Dice");
   setActive(arrowObject, false);
-  steps = app().random().Range(1, 7);
+  const int seat = turns ? turns->GetCurrentPlayerIndex() : GameManager::Instance().myPlayerIndex;
+  std::optional<match::DiceThrown> dealt = turns ? turns->drawThrow() : std::nullopt;
+  match::DiceThrown thrown = dealt ? *dealt : match::DiceThrown{app().random().Range(1, 7), seat};
+  steps = thrown.value;
   RollDiceStart(steps);
-  if (RoomService* room = app().get<RoomService>()) {
-    const int seat = turns ? turns->GetCurrentPlayerIndex() : GameManager::Instance().myPlayerIndex;
-    room->raiseEvent(match::kDiceThrown, match::formatDiceThrown({steps, seat}), true);
-  }
+  if (RoomService* room = app().get<RoomService>())
+    room->raiseEvent(match::kDiceThrown, match::formatDiceThrown(thrown), true);
   app().log().info("Value: " + std::to_string(steps));
 }
 

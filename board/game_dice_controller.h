@@ -1,6 +1,6 @@
 // GameDiceController: one seat's die on screen (one per screen position), a component on the die's object.
-// The local player throws by tapping it (RollDice: the value is drawn from the device's Random and sent as
-// event 50); another human's throw arrives as an event and is only animated (RollDiceStart); a bot's throw
+// The local player throws by tapping it (RollDice: the value is dealt by the turn manager's fair dice, or
+// drawn from the device's Random when it deals none, and sent as event 50); another human's throw arrives as an event and is only animated (RollDiceStart); a bot's throw
 // takes its value from the shared bot plan (RollDiceBot). Whatever the source, the die rolls, shows the face
 // (SetDiceValue, when the rolling animation ends) and then, for the local die and for a bot, hands the value
 // to the board controller to find the movable pawns.

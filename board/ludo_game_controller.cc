@@ -248,7 +248,10 @@ void LudoGameController::RollDiceWithDelay() {
     app().log().error("The bot on turn has no die");
     return;
   }
-  die->RollDiceBot(botDiceValue());
+  // A turn manager that deals the dice gives the bot's throw; else the bot plan's value.
+  ITurnManager* turns = gUIController();
+  const std::optional<match::DiceThrown> dealt = turns ? turns->drawThrow() : std::nullopt;
+  die->RollDiceBot(dealt ? dealt->value : botDiceValue());
 }
 
 // ------------------------------------------------------------------ a turn

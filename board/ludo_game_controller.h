@@ -8,7 +8,9 @@
 //
 // Bots run on every device alike from the shared plan: every bot delay and die value is read at position
 // (botCounter + 1) mod n of GameManager::botDelays / botDiceValues (n = the number of delays), and botCounter
-// grows by one with each delay waited, so devices that apply the same events in the same order agree.
+// grows by one with each delay waited, so devices that apply the same events in the same order agree. When
+// the turn manager deals the dice (ITurnManager::drawThrow, the match's fair dice), a bot's die value comes
+// from there instead of the plan; its delays still come from the plan.
 //
 // Turn continuation happens once per move, when every pawn of the move has arrived (moveArrived), whatever
 // the order of a joint's two completions: on the device that decides the move (the local player's move while

@@ -4,6 +4,10 @@
 // derives from ITurnManager), so nothing registers anywhere. Main thread only.
 #pragma once
 
+#include <optional>
+
+#include "match/match_events.h"
+
 namespace td {
 
 class ITurnManager {
@@ -24,6 +28,11 @@ class ITurnManager {
   virtual void FinishedGame() = 0;
   // Plays the turn manager's "your turn" sound (myTurnSource) when the local die becomes throwable.
   virtual void PlayMyTurnSound() = 0;
+  // The throw the seat on turn makes now, when the turn manager deals the dice (match/fair_dice.h): for the
+  // local player, the value with what the other devices need to check it (sent as event 50); for a bot, the
+  // value alone. Empty when this turn manager deals no dice (the board's own tests): the die then draws the
+  // local player's throw and reads the bot plan's value as the bare rules say.
+  virtual std::optional<match::DiceThrown> drawThrow() { return std::nullopt; }
 
  protected:
   ITurnManager() = default;

@@ -26,6 +26,11 @@ void GameFinishWindowController::Start() {
   for (auto& row : AvatarsMain) setActive(row.get(), false);
 }
 
+void GameFinishWindowController::showDiceCounts(const std::string& text) {
+  setText(DiceCounts.get(), text);
+  setActive(DiceCounts.get(), !text.empty());
+}
+
 bool GameFinishWindowController::shown() const { return Window && Window->activeSelf(); }
 
 void GameFinishWindowController::showRow(int row, const PlayerObject& seat, const std::string& localId) {

@@ -32,6 +32,7 @@ class GameFinishWindowController : public Component {
   std::vector<Ref<SceneObject>> PrizeMainObjects;  // rows 0 and 1
   std::vector<Ref<SceneObject>> prizeText;         // rows 0 and 1, carry a Text
   std::vector<Ref<SceneObject>> placeIndicators;
+  Ref<SceneObject> DiceCounts;  // carries a Text: each seat's count of every face
 
   // Hides every row.
   void Start() override;
@@ -40,6 +41,9 @@ class GameFinishWindowController : public Component {
   // window's last row are left out.
   void showWindow(const Seats& playersFinished, const Seats& otherPlayers, int64_t firstPlacePrize,
                   int64_t secondPlacePrize, const std::string& localId);
+
+  // Shows each seat's count of every face (one line per seat).
+  void showDiceCounts(const std::string& text);
 
   bool shown() const;
 

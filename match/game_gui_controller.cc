@@ -106,6 +106,8 @@ void GameGUIController::Start() {
     for (auto& seat : playerObjects)
       if (seat->homeLockObjects) seat->homeLockObjects->SetActive(true);
   gm.needToKillOpponentToEnterHome = locked;
+  // The dice of the match: this device's chain and commitment (before absent seats are marked left).
+  beginDice();
   // 13. Bots are ready; humans who are gone count as ready and have left.
   countReadySeats();
   // 14.
@@ -261,7 +263,8 @@ Routine GameGUIController::waitForPlayersToStart() {
     app().log().info(fmt::format("Waiting for players {} - {}", gm.readyPlayersCount, requiredToStart));
     co_await WaitForSeconds{0.1f};
     if (FinishWindowActive()) co_return;
-    if (GameManager::Instance().readyPlayersCount >= requiredToStart) {
+    // The first throw needs the dice opened by every human seat still playing.
+    if (GameManager::Instance().readyPlayersCount >= requiredToStart && dice_.ready()) {
       setPhase(match::MatchPhase::Playing);
       SetTurn();
       co_return;

@@ -19,6 +19,12 @@
 // inside the wrong turn. Every event is checked at entry: a malformed content, or one whose sender is not
 // the player of the seat it names, is logged and dropped.
 //
+// Dice (game_gui_dice.cc, match/fair_dice.h): the turn manager deals every throw of the match. The first turn
+// waits until every human seat still playing has opened its dice (events 60 and 61) besides being ready;
+// the local player's and the bots' throws are drawn from the fair dice, and every other human seat's throw
+// is checked when it is released in that seat's turn. A throw (or commitment, or key) that does not check out
+// is dropped with a log line and its seat is treated as having left, as if its player had left the room.
+//
 // Scene data (per-position arrays, four entries indexed by screen position, 0 = bottom = local player) and
 // the board link are filled by the scene builder. The room service is the App's RoomService; the local
 // player's id is its nick name in the room. Main thread only.
@@ -28,10 +34,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "board/turn_manager.h"
+#include "match/fair_dice.h"
 #include "match/match_events.h"
 #include "match/match_phase.h"
 #include "match/prizes.h"
@@ -152,6 +161,14 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   void BotDelay();
   int GetCurrentPlayerIndex() const override { return currentPlayerIndex; }
   void PlayMyTurnSound() override;
+  std::optional<match::DiceThrown> drawThrow() override;
+
+  // ------------------------------------------------------------------ dice
+  const match::FairDice& dice() const { return dice_; }
+  // Each seat's count of every face so far, one line per seat (the result window shows it).
+  std::string diceCountsText() const;
+  // Called for every throw of another device when it is checked (the simulator counts forged throws).
+  std::function<void(int seat, const match::EventContent& content, bool accepted)> onThrowChecked;
 
   // ------------------------------------------------------------------ timers
   void StartTimer();
@@ -211,6 +228,18 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   void handleTurnOver(int i);
   void dropped(uint8_t code, const std::string& why);
 
+  // Fair dice (game_gui_dice.cc).
+  void beginDice();
+  void sendDiceOpening();
+  void diceProgress();
+  void onDiceOpening(uint8_t code, const EventContent& content, int senderActor);
+  void onReadyReport(int senderActor);
+  void refuseDice(int seat, uint8_t code, const std::string& why);
+  void diceSeatLeft(int seat);
+  bool checkRemoteThrow(const match::RemoteItem& item);
+  void logThrow(const match::DiceThrow& t);
+  void logDiceFaces();
+
   void writeRecord(const match::RecordUpdate& update);
   void payLocal(int place);
   bool boardFrozen() const;
@@ -219,6 +248,17 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   match::MatchPhase phase_ = match::MatchPhase::SettingUp;
   int turnsGiven_ = 0;
   std::map<int, std::string> actorNames_;  // every actor seen in the room, kept after it leaves
+  struct EarlyOpening {
+    uint8_t code;
+    EventContent content;
+    int senderActor;
+  };
+  match::FairDice dice_;
+  std::optional<match::DiceChain> myChain_;  // none for a spectator
+  bool keySent_ = false;
+  bool diceStartLogged_ = false;
+  std::vector<EarlyOpening> earlyOpenings_;  // openings that came before the seats were set up
+  std::set<int> refusedSeats_;               // seats refused for their dice; their events are dropped
   match::RemoteTurnQueue held_{[this](const match::RemoteItem& h) { return mayRunRemote(h); }, [this](match::RemoteItem& i) { runRemote(i); }};
 };
 

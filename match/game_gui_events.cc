@@ -58,13 +58,23 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
         seat = e->playerIndex;
       }
       if (!senderIs(senderActor, playerObjects[seat]->id, code)) return;
+      if (refusedSeats_.count(seat)) return dropped(code, fmt::format("seat {} was refused for its dice", seat));
       held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, playerObjects[seat]->id, seat});
       break;
     }
+    case match::kDiceCommitment:
+    case match::kDiceKey:
+      onDiceOpening(code, content, senderActor);
+      return;
+    case match::kReady:
+      if (dice_.begun()) onReadyReport(senderActor);
+      return;
     case match::kTurnOver: {
       auto e = match::parseTurnOver(content, seats);
       if (!e) return dropped(code, e.error);
       if (!senderIs(senderActor, playerObjects[e->playerIndex]->id, code)) return;
+      if (refusedSeats_.count(e->playerIndex))
+        return dropped(code, fmt::format("seat {} was refused for its dice", e->playerIndex));
       held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, playerObjects[e->playerIndex]->id,
                             e->playerIndex});
       break;
@@ -75,6 +85,7 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
       if (!senderIs(senderActor, e->senderId, code)) return;
       const int seat = GetPlayerPosition(e->senderId);
       if (seat < 0) return dropped(code, "no seat has id " + e->senderId);
+      if (refusedSeats_.count(seat)) return dropped(code, fmt::format("seat {} was refused for its dice", seat));
       held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, e->senderId, seat});
       break;
     }
@@ -158,6 +169,8 @@ void GameGUIController::runRemote(RemoteItem& item) {
     handleTurnOver(item.seat);
     return;
   }
+  // A throw plays only once it checks out; one that does not takes its seat out of the match.
+  if (item.code == match::kDiceThrown && !checkRemoteThrow(item)) return;
   if (board.applyRemoteEvent) board.applyRemoteEvent(static_cast<uint8_t>(item.code), item.content);
 }
 

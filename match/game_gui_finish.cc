@@ -187,13 +187,17 @@ void GameGUIController::ShowGameFinishWindow() {
   }
   if (auto* o = GameFinishWindow.get()) {
     o->SetActive(true);
-    if (auto* window = o->GetComponent<GameFinishWindowController>())
+    if (auto* window = o->GetComponent<GameFinishWindowController>()) {
       window->showWindow(playersFinished, others, firstPlacePrize, secondPlacePrize, localNick());
+      window->showDiceCounts(diceCountsText());
+    }
   }
+  logDiceFaces();
 }
 
 void GameGUIController::setPlayerDisconnected(int i) {
   if (i < 0 || i >= static_cast<int>(playerObjects.size())) return;
+  diceSeatLeft(i);
   requiredToStart -= 1;
   if (FinishWindowActive()) return;
   PlayerAvatarController* panel = panelOf(i);

@@ -23,6 +23,13 @@ std::vector<std::string_view> splitFields(std::string_view text) {
   }
 }
 
+bool isHexDigest(std::string_view s) {
+  if (s.size() != 64) return false;
+  for (char ch : s)
+    if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+  return true;
+}
+
 const std::string* textOf(const EventContent& c) { return std::get_if<std::string>(&c); }
 
 std::string typeName(const EventContent& c) {
@@ -76,7 +83,11 @@ std::string describeContent(const EventContent& c) {
 
 // ------------------------------------------------------------------ formatting
 
-EventContent formatDiceThrown(const DiceThrown& e) { return fmt::format("{};{}", e.value, e.playerIndex); }
+EventContent formatDiceThrown(const DiceThrown& e) {
+  if (e.reveal.empty()) return fmt::format("{};{}", e.value, e.playerIndex);
+  return fmt::format("{};{};{};{}", e.value, e.playerIndex, e.seatThrow, e.reveal);
+}
+EventContent formatDiceOpening(const DiceOpening& e) { return fmt::format("{};{}", e.playerIndex, e.digest); }
 EventContent formatPawnMoved(const PawnMoved& e) {
   return fmt::format("{};{};{}", e.pawnIndex, e.playerIndex, e.steps);
 }
@@ -95,12 +106,31 @@ Parsed<DiceThrown> parseDiceThrown(const EventContent& c, int seatCount) {
   const std::string* t = textOf(c);
   if (!t) return wrongType<DiceThrown>(c, "a text");
   auto f = splitFields(*t);
-  if (f.size() != 2) return Parsed<DiceThrown>::fail(fmt::format("expected 2 fields, got {}", f.size()));
+  if (f.size() != 2 && f.size() != 4)
+    return Parsed<DiceThrown>::fail(fmt::format("expected 2 or 4 fields, got {}", f.size()));
   DiceThrown e;
   std::string err;
   if (!readNumber(f[0], "value", 1, 7, e.value, err) || !readNumber(f[1], "player index", 0, seatCount, e.playerIndex, err))
     return Parsed<DiceThrown>::fail(err);
+  if (f.size() == 4) {
+    if (!readNumber(f[2], "throw number", 1, INT32_MAX, e.seatThrow, err)) return Parsed<DiceThrown>::fail(err);
+    if (!isHexDigest(f[3])) return Parsed<DiceThrown>::fail("the reveal is not 64 hex digits");
+    e.reveal = std::string(f[3]);
+  }
   return Parsed<DiceThrown>::ok(e);
+}
+
+Parsed<DiceOpening> parseDiceOpening(const EventContent& c, int seatCount) {
+  const std::string* t = textOf(c);
+  if (!t) return wrongType<DiceOpening>(c, "a text");
+  auto f = splitFields(*t);
+  if (f.size() != 2) return Parsed<DiceOpening>::fail(fmt::format("expected 2 fields, got {}", f.size()));
+  DiceOpening e;
+  std::string err;
+  if (!readNumber(f[0], "player index", 0, seatCount, e.playerIndex, err)) return Parsed<DiceOpening>::fail(err);
+  if (!isHexDigest(f[1])) return Parsed<DiceOpening>::fail("the digest is not 64 hex digits");
+  e.digest = std::string(f[1]);
+  return Parsed<DiceOpening>::ok(e);
 }
 
 Parsed<PawnMoved> parsePawnMoved(const EventContent& c, int seatCount) {

@@ -19,8 +19,10 @@ using EventContent = std::variant<std::monostate, int32_t, std::string>;
 
 // The codes devices exchange. Codes not listed are ignored by every receiver.
 enum EventCode : uint8_t {
-  kDiceThrown = 50,          // text "value;playerIndex"
+  kDiceThrown = 50,          // text "value;playerIndex", with fair dice ";seatThrow;reveal" (match/fair_dice.h)
   kPawnMoved = 51,           // text "pawnIndex;playerIndex;steps"
+  kDiceCommitment = 60,      // text "playerIndex;commitment": the seat's dice chain, 64 hex digits
+  kDiceKey = 61,             // text "playerIndex;key": the chain's first element, 64 hex digits
   kStartPrivateMatch = 171,  // nothing
   kTurnOver = 172,           // integer: the sender's player index
   kBotsAdded = 173,          // nothing
@@ -51,7 +53,17 @@ struct Parsed {
 struct DiceThrown {
   int value = 0;        // 1..6
   int playerIndex = 0;  // seat that throws
+  // What the fair-dice check needs (match/fair_dice.h): the seat's throw number, from 1, and the chain
+  // element it reveals, 64 hex digits. Empty reveal: the bare "value;playerIndex" form.
+  int seatThrow = 0;
+  std::string reveal;
   friend bool operator==(const DiceThrown&, const DiceThrown&) = default;
+};
+// Events 60 and 61: a seat's dice commitment or key.
+struct DiceOpening {
+  int playerIndex = 0;
+  std::string digest;  // 64 hex digits
+  friend bool operator==(const DiceOpening&, const DiceOpening&) = default;
 };
 struct PawnMoved {
   int pawnIndex = 0;    // 0..3 in the seat's pawn array
@@ -87,6 +99,7 @@ struct SeatFinished {
 // --- formatting (what a sender raises)
 EventContent formatDiceThrown(const DiceThrown& e);
 EventContent formatPawnMoved(const PawnMoved& e);
+EventContent formatDiceOpening(const DiceOpening& e);
 EventContent formatTurnOver(const TurnOver& e);
 EventContent formatChatPhrase(const ChatPhrase& e);
 EventContent formatChatEmoji(const ChatEmoji& e);
@@ -97,6 +110,7 @@ EventContent formatReady();
 // --- parsing (what a receiver accepts). `seatCount` bounds player indices.
 Parsed<DiceThrown> parseDiceThrown(const EventContent& c, int seatCount);
 Parsed<PawnMoved> parsePawnMoved(const EventContent& c, int seatCount);
+Parsed<DiceOpening> parseDiceOpening(const EventContent& c, int seatCount);
 Parsed<TurnOver> parseTurnOver(const EventContent& c, int seatCount);
 Parsed<ChatPhrase> parseChatPhrase(const EventContent& c);
 Parsed<ChatEmoji> parseChatEmoji(const EventContent& c);

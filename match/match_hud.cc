@@ -296,6 +296,8 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
       window.prizeText.emplace_back(prizeText);
     }
   }
+  // Each seat's count of every face of the match, under the rows.
+  window.DiceCounts = &textObject(body, "DiceCounts", "", {0, -300}, {600, 66}, 14, kMutedInk);
   SceneObject& finishLeave = button(body, "LeaveButton", "LEAVE", "button_green", {0, -375}, {280, 84}, 32);
   // The controller's object stays active so that it starts (and hides the rows) with the scene; the window
   // itself is shown when the match ends.

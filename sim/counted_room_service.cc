@@ -62,7 +62,9 @@ std::vector<RoomPlayer> CountedRoomService::playerList() const {
 }
 bool CountedRoomService::isMasterClient() const { return inner_ && inner_->isMasterClient(); }
 bool CountedRoomService::raiseEvent(uint8_t code, const EventContent& content, bool reliable) {
-  const bool sent = inner_ && inner_->raiseEvent(code, content, reliable);
+  EventContent out = content;
+  if (rewrite) rewrite(code, out);
+  const bool sent = inner_ && inner_->raiseEvent(code, out, reliable);
   raised_ += sent;
   return sent;
 }

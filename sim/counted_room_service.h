@@ -4,11 +4,14 @@
 // devices to tell whether an event is still on its way: every device of a simulated match is in the room,
 // so each raised event is due once on every other device.
 //
+// A rewrite hook may change each event on its way out (the device then sends what the hook made).
+//
 // The binding underneath is not owned (the simulator keeps the device's bindings alive); detach() before
 // the binding goes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/services/room_service.h"
 
@@ -27,6 +30,9 @@ class CountedRoomService final : public RoomService, private RoomServiceListener
   // Events this device raised that the binding accepted, and events of other players delivered here.
   uint64_t raised() const { return raised_; }
   uint64_t received() const { return received_; }
+
+  // Changes an event on its way out (the simulator's forging device rewrites its throws here).
+  std::function<void(uint8_t code, EventContent& content)> rewrite;
 
   void applySettings(const RoomServiceSettings& settings) override;
   void setBackgroundTimeout(double seconds) override;

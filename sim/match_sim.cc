@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "core/game_manager.h"
@@ -14,6 +17,8 @@
 #include "match/bot_plan.h"
 #include "match/prizes.h"
 #include "match/game_gui_controller.h"
+#include "match/match_events.h"
+#include "match/player_avatar_controller.h"
 #include "match/auto_player.h"
 #include "online/player_data_writer.h"
 #include "platform/engine/app.h"
@@ -340,6 +345,18 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     d->ready = std::make_unique<ReadyCounter>(*d->app, *d->room, seatIds);
     d->room->addListener(d->ready.get());
   }
+  // The dice lines of the first device (an honest one: the forger is the last) for the dice check.
+  if (!setup.diceLog.empty()) {
+    auto file = std::make_shared<std::ofstream>(setup.diceLog, std::ios::app);
+    if (!*file) {
+      out.hung = true;
+      out.divergence = "cannot write " + setup.diceLog;
+      return out;
+    }
+    devices.front()->app->log().addSink([file](LogLevel, std::string_view line) {
+      if (line.substr(0, 5) == "Dice ") *file << line << "\n" << std::flush;
+    });
+  }
   // From here every device is in the room and hears every event the others raise.
   ticker.paced = ticker.network;
   if (!ticker.frame()) {  // the scene loads at the end of this frame
@@ -365,21 +382,63 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     if (!d.spectator) d.gui->gameObject().AddComponent<AutoPlayer>(setup.seed * 131 + i, setup.idleChance);
   }
 
+  // The forger: the last human device changes the value of each of its throws from the second on.
+  const bool forging = setup.forger && devices.size() >= 2 && !devices.back()->spectator;
+  std::vector<size_t> honest;
+  for (size_t i = 0; i < devices.size(); ++i)
+    if (!forging || i + 1 < devices.size()) honest.push_back(i);
+  std::set<std::string> forged;
+  std::string forgerId;
+  if (forging) forgerId = devices.back()->playerId;
+  // Every throw's virtual time of sending, to measure when the others show it.
+  double t = 0;
+  std::map<std::string, double> thrownAt;
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const bool forger = forging && i + 1 == devices.size();
+    devices[i]->room->rewrite = [&forged, &thrownAt, &t, forger](uint8_t code, EventContent& content) {
+      if (code != match::kDiceThrown) return;
+      const auto parsed = match::parseDiceThrown(content, 4);
+      if (forger && parsed && parsed->seatThrow >= 2) {
+        match::DiceThrown e = *parsed;
+        e.value = e.value % 6 + 1;
+        content = match::formatDiceThrown(e);
+        forged.insert(std::get<std::string>(content));
+      }
+      if (const auto* text = std::get_if<std::string>(&content)) thrownAt[*text] = t;
+    };
+  }
+  for (size_t i : honest)
+    devices[i]->gui->onThrowChecked = [&forged, &out, &thrownAt, &t](int, const EventContent& content, bool accepted) {
+      const std::string& text = std::get<std::string>(content);
+      if (accepted && forged.count(text)) out.acceptedForged += 1;
+      if (auto it = thrownAt.find(text); accepted && it != thrownAt.end()) {
+        out.throwDelays.push_back(t - it->second);
+      }
+    };
+
   // Play, comparing turn by turn after every frame.
   size_t checked = 0;
-  double t = 0;
-  auto over = [&] { return std::all_of(devices.begin(), devices.end(), [](auto& d) { return d->gui->FinishWindowActive(); }); };
+  Device& first = *devices[honest.front()];
+  auto over = [&] {
+    return std::all_of(honest.begin(), honest.end(), [&](size_t i) { return devices[i]->gui->FinishWindowActive(); });
+  };
   while (!over() && t < setup.maxVirtualSeconds) {
     if (!ticker.frame()) break;
     t += kFrame;
+    // When the ready reports, the dice openings and the first turn were complete on every honest device.
+    auto all = [&](auto pred) { return std::all_of(honest.begin(), honest.end(), [&](size_t i) { return pred(*devices[i]); }); };
+    if (out.readyAt < 0 && all([](Device& d) { return d.app->instance<GameManager>().readyPlayersCount >= d.gui->requiredToStart; }))
+      out.readyAt = t;
+    if (out.diceOpenAt < 0 && all([](Device& d) { return d.gui->dice().ready(); })) out.diceOpenAt = t;
+    if (out.firstTurnAt < 0 && all([](Device& d) { return d.gui->AllPlayersReady(); })) out.firstTurnAt = t;
     size_t common = SIZE_MAX;
-    for (auto& d : devices) common = std::min(common, d->turns.size());
+    for (size_t i : honest) common = std::min(common, devices[i]->turns.size());
     for (; checked < common; ++checked)
-      for (size_t i = 1; i < devices.size(); ++i)
-        if (devices[i]->turns[checked] != devices[0]->turns[checked] && !out.diverged) {
+      for (size_t i : honest)
+        if (devices[i]->turns[checked] != first.turns[checked] && !out.diverged) {
           out.diverged = true;
-          out.divergence = fmt::format("turn {}: device0 \"{}\" vs device{} \"{}\"", checked + 1, devices[0]->turns[checked],
-                                       i, devices[i]->turns[checked]);
+          out.divergence = fmt::format("turn {}: device{} \"{}\" vs device{} \"{}\"", checked + 1, honest.front(),
+                                       first.turns[checked], i, devices[i]->turns[checked]);
         }
     if (out.diverged) break;
   }
@@ -387,22 +446,39 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   out.finished = over();
   out.hung = !out.finished && !out.diverged;
   if (out.hung && !ticker.stalled.empty()) out.divergence = ticker.stalled + "; ";
-  if (out.hung && !devices[0]->turns.empty()) out.divergence += "last turn: " + devices[0]->turns.back();
-  out.turns = static_cast<int>(devices[0]->turns.size());
-  for (auto& s : devices[0]->gui->playersFinished) out.finishingOrder.push_back(s->id);
+  if (out.hung && !first.turns.empty()) out.divergence += "last turn: " + first.turns.back();
+  out.turns = static_cast<int>(first.turns.size());
+  for (auto& s : first.gui->playersFinished) out.finishingOrder.push_back(s->id);
   if (out.finished) {
-    for (size_t i = 1; i < devices.size() && !out.diverged; ++i) {
-      if (orderText(*devices[i]->gui) != orderText(*devices[0]->gui) || devices[i]->turns.size() != devices[0]->turns.size()) {
+    for (size_t i : honest) {
+      if (out.diverged) break;
+      if (orderText(*devices[i]->gui) != orderText(*first.gui) || devices[i]->turns.size() != first.turns.size()) {
         out.diverged = true;
-        out.divergence = fmt::format("end: device0 [{}] after {} turns vs device{} [{}] after {} turns",
-                                     orderText(*devices[0]->gui), devices[0]->turns.size(), i, orderText(*devices[i]->gui),
+        out.divergence = fmt::format("end: device{} [{}] after {} turns vs device{} [{}] after {} turns", honest.front(),
+                                     orderText(*first.gui), first.turns.size(), i, orderText(*devices[i]->gui),
                                      devices[i]->turns.size());
       }
     }
   }
+  if (forging) {
+    out.forgedThrows = static_cast<int>(forged.size());
+    out.forgerLeft = true;
+    for (size_t i : honest) {
+      App::Scope scope(*devices[i]->app);
+      const int seat = devices[i]->gui->GetPlayerPosition(forgerId);
+      auto* panel = devices[i]->gui->panelOf(seat);
+      if (!panel || panel->Active || panel->finished) out.forgerLeft = false;
+    }
+    if (!out.diverged && (out.acceptedForged > 0 || (out.forgedThrows > 0 && !out.forgerLeft))) {
+      out.diverged = true;
+      out.divergence = fmt::format("{} of {} forged throws accepted; the forger's seat {}", out.acceptedForged,
+                                   out.forgedThrows, out.forgerLeft ? "left" : "still plays on an honest device");
+    }
+  }
   // Every human device paid its own player for the place it recorded: stake out, prize in.
   if (out.finished && !out.diverged)
-    for (auto& d : devices) {
+    for (size_t i : honest) {
+      auto& d = devices[i];
       if (d->spectator) continue;
       App::Scope scope(*d->app);
       const auto& order = d->gui->playersFinished;
@@ -444,7 +520,12 @@ std::string describeMatch(int number, const MatchSetup& setup, const MatchOutcom
   if (o.hung) return head + fmt::format(": HUNG after {:.0f} s virtual, {} turns {}", o.virtualSeconds, o.turns, o.divergence);
   std::string order;
   for (auto& id : o.finishingOrder) order += (order.empty() ? "" : ",") + (id.find("_BOT") == 0 ? id : id.substr(0, 6));
-  return head + fmt::format(": finished in {:.0f} s virtual, {} turns, order {}", o.virtualSeconds, o.turns, order);
+  std::string forgery;
+  if (setup.forger)
+    forgery = fmt::format(", forged {} refused {} forger {}", o.forgedThrows, o.forgedThrows - o.acceptedForged,
+                          o.forgerLeft ? "left" : "stayed");
+  return head +
+         fmt::format(": finished in {:.0f} s virtual, {} turns, order {}{}", o.virtualSeconds, o.turns, order, forgery);
 }
 
 }  // namespace td::sim

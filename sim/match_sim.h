@@ -10,7 +10,8 @@
 // Every device records, at every turn it gives, the seat on turn, the finishing order and its board; after
 // every frame (every delivered event is delivered between frames) the simulator compares the records of all
 // devices turn by turn. A match has diverged when two devices disagree on a turn or on the final order, and
-// has hung when it is not over on every device within `maxVirtualSeconds`.
+// has hung when it is not over on every device within `maxVirtualSeconds`. With a forger, only the honest
+// devices are compared and waited for, and a forged throw accepted anywhere counts as a divergence.
 //
 // Every device signs in through its own BackendService and connects its own RoomService, as the game does;
 // the answers come between frames, so the set-up ticks the devices until they are there (30 s of virtual
@@ -48,6 +49,12 @@ struct MatchSetup {
   double jitterSeconds = 0;
   double maxVirtualSeconds = 4 * 3600;
   float idleChance = 0.03f;  // a human lets the turn timer run out
+  // The last human device forges its throws from its second one on (another value than its dice gave);
+  // the other devices are the honest ones the match is judged on. Needs two humans or more.
+  bool forger = false;
+  // When set, the dice lines of the first honest device's log are appended to this file (for the dice
+  // check of a log, match/dice_log_check.h).
+  std::string diceLog;
 };
 
 struct MatchOutcome {
@@ -60,6 +67,16 @@ struct MatchOutcome {
   std::vector<std::string> finishingOrder;  // ids, first device's view
   std::string divergence;                   // what differed, when diverged
   int heldEvents = 0;                       // remote events that had to wait for their turn (all devices)
+  // With a forger: the throws it forged, how many of them an honest device accepted (a fault), and whether
+  // every honest device took the forger's seat out of the match.
+  int forgedThrows = 0;
+  int acceptedForged = 0;
+  bool forgerLeft = false;
+  // Virtual seconds from the match scene's start until every (honest) device had every ready report, had
+  // the dice opened, and had given the first turn; -1 when never. And, for every throw of a human that
+  // another device accepted, the virtual seconds from its sending to its check there.
+  double readyAt = -1, diceOpenAt = -1, firstTurnAt = -1;
+  std::vector<double> throwDelays;
 };
 
 // The services every simulated match of a run shares: in-process (a store in a temporary folder), or a

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -23,6 +24,19 @@ std::string RunSummary::line() const {
   return fmt::format("matches: {}, finished: {}, diverged: {}, hung: {}", matches, finished, diverged, hung);
 }
 
+std::string RunSummary::diceLine() const {
+  std::vector<double> d = throwDelays;
+  std::sort(d.begin(), d.end());
+  double sum = 0;
+  for (double x : d) sum += x;
+  auto ms = [](double s) { return static_cast<int>(s * 1000 + 0.5); };
+  return fmt::format(
+      "dice: opened {} ms (max {} ms) and first turn {} ms after the last ready report, over {} matches; "
+      "{} human throws checked {} ms after sending on average (median {} ms, max {} ms)",
+      opened ? ms(openAfterReadySum / opened) : 0, ms(openAfterReadyMax), opened ? ms(firstTurnAfterReadySum / opened) : 0,
+      opened, d.size(), d.empty() ? 0 : ms(sum / d.size()), d.empty() ? 0 : ms(d[d.size() / 2]), d.empty() ? 0 : ms(d.back()));
+}
+
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string* error) {
   RunOptions o;
   auto fail = [&](std::string why) -> std::optional<RunOptions> {
@@ -35,6 +49,14 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
     const std::string& a = args[i];
     if (a == "--insecure") {
       insecure = true;
+      continue;
+    }
+    if (a == "--cheat") {
+      o.cheat = true;
+      continue;
+    }
+    if (a == "--measure-dice") {
+      o.measureDice = true;
       continue;
     }
     if (i + 1 >= args.size()) return fail("missing value after " + a);
@@ -55,6 +77,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
       if (!number(v, o.latencyMs) || o.latencyMs < 0 || o.latencyMs > 10000) return fail("--latency-ms takes 0..10000");
     } else if (a == "--jitter-ms") {
       if (!number(v, o.jitterMs) || o.jitterMs < 0 || o.jitterMs > 10000) return fail("--jitter-ms takes 0..10000");
+    } else if (a == "--dice-log") {
+      o.diceLog = v;
     } else if (a == "--server") {
       o.server = ServerConnectionSettings{v};
     } else if (a == "--server-ca") {
@@ -83,6 +107,13 @@ MatchSetup matchSetup(const RunOptions& options, int i) {
   s.seed = options.seed + static_cast<uint64_t>(i / modes);
   s.seats = options.seats != 0 ? options.seats : 2 + static_cast<int>(s.seed % 3);
   s.humans = options.humans >= 0 ? std::min(options.humans, s.seats) : static_cast<int>((s.seed / 3) % (s.seats + 1));
+  if (options.cheat) {
+    // A forger needs an honest human to be caught by.
+    s.humans = std::max(s.humans, 2);
+    s.seats = std::max(s.seats, s.humans);
+    s.forger = true;
+  }
+  s.diceLog = options.diceLog;
   s.latencySeconds = options.latencyMs / 1000.0;
   s.jitterSeconds = options.jitterMs / 1000.0;
   return s;
@@ -100,6 +131,14 @@ RunSummary runAll(const RunOptions& options, const std::function<void(const std:
     sum.finished += o.finished && !o.diverged;
     sum.diverged += o.diverged;
     sum.hung += o.hung;
+    if (o.readyAt >= 0 && o.diceOpenAt >= 0 && o.firstTurnAt >= 0) {
+      const double open = std::max(0.0, o.diceOpenAt - o.readyAt);
+      sum.openAfterReadySum += open;
+      sum.openAfterReadyMax = std::max(sum.openAfterReadyMax, open);
+      sum.firstTurnAfterReadySum += o.firstTurnAt - o.readyAt;
+      sum.opened += 1;
+    }
+    sum.throwDelays.insert(sum.throwDelays.end(), o.throwDelays.begin(), o.throwDelays.end());
     if (onMatch) onMatch(describeMatch(i + 1, setup, o));
   }
   return sum;

@@ -8,6 +8,12 @@
 //   --latency-ms X, --jitter-ms Y     of the in-process services (refused with --server)  [0, 0]
 //   --server URL                      play over the network against tumbledash-server at ws:// or wss://
 //   --server-ca FILE, --insecure      as in the game: a CA bundle for wss://; plain ws:// to another host
+//   --cheat                           one human device forges its throws (every match has two humans or
+//                                     more); the honest devices must refuse every forged throw
+//   --dice-log FILE                   appends each match's dice lines (of its first device) to FILE
+//   --measure-dice                    also prints when the dice opened and how long throws took to arrive
+//   --check-dice FILE                 (alone) recomputes every throw of the matches in a log and says
+//                                     whether each checks out (sim/dice_check.h)
 #pragma once
 
 #include <functional>
@@ -28,11 +34,19 @@ struct RunOptions {
   int matches = 1;
   double latencyMs = 0, jitterMs = 0;
   std::optional<ServerConnectionSettings> server;  // none: the in-process services
+  bool cheat = false;
+  std::string diceLog;
+  bool measureDice = false;  // --measure-dice: print the dice timing line before the summary
 };
 
 struct RunSummary {
   int matches = 0, finished = 0, diverged = 0, hung = 0;
   std::string line() const;  // "matches: K, finished: F, diverged: D, hung: H"
+  // Dice timing over the run (virtual seconds): openings after the ready reports, throws' arrival.
+  double openAfterReadySum = 0, firstTurnAfterReadySum = 0, openAfterReadyMax = 0;
+  int opened = 0;
+  std::vector<double> throwDelays;
+  std::string diceLine() const;
 };
 
 // Parses the arguments (without the program name); on a bad argument returns nullopt and says why.

@@ -5,6 +5,7 @@
 
 #include "board/game_dice_controller.h"
 #include "board/ludo_game_controller.h"
+#include "match/fair_dice.h"
 #include "match/match_events.h"
 #include "match_fixture.h"
 #include "scenes/game_scene.h"
@@ -58,8 +59,18 @@ TEST(GameScene, AMatchStartsFromMatchmakingAndTheLocalDieSendsItsThrow) {
   ASSERT_TRUE(die->Click());
   ASSERT_EQ(room->count(match::kDiceThrown), 1);
   auto* dice = gm.playerObjects[1]->dice->GetComponent<GameDiceController>();
-  const auto& content = room->raised.back().content;
-  EXPECT_EQ(content, match::formatDiceThrown({dice->steps, 1}));
+  // The throw names its value and seat, as the bare rules say, and then what the others check: the seat's
+  // first throw and the element of its chain after the key it opened with (event 61).
+  const auto thrown = match::parseDiceThrown(room->raised.back().content, 2);
+  ASSERT_TRUE(thrown) << thrown.error;
+  EXPECT_EQ(thrown->value, dice->steps);
+  EXPECT_EQ(thrown->playerIndex, 1);
+  EXPECT_EQ(thrown->seatThrow, 1);
+  std::optional<match::Digest> key;
+  for (auto& r : room->raised)
+    if (r.code == match::kDiceKey) key = match::digestFromHex(match::parseDiceOpening(r.content, 2)->digest);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(match::sha256(*match::digestFromHex(thrown->reveal)), *key);
   EXPECT_EQ(*gm.myPlayerData.value("Coins"), std::to_string(1000 - gm.payoutCoins));
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "core/game_manager.h"
 #include "core/player_object.h"
 #include "core/user_data_writer.h"
+#include "match/fair_dice.h"
 #include "match/game_gui_controller.h"
 #include "match/match_hud.h"
 #include "match/player_avatar_controller.h"
@@ -139,6 +142,7 @@ class MatchDevice {
     }
     app.tick(1.0 / 60);  // Start: the set-up
     App::Scope scope(app);
+    openDiceOfOthers();
     GameManager::Instance().readyPlayersCount = 99;
     app.run(0.2);
   }
@@ -148,6 +152,25 @@ class MatchDevice {
     for (auto& p : room->players)
       if (p.nickName == id) return p.actorId;
     return 99;
+  }
+  // The other human seats in the room open their dice as their devices would (events 60 and 61).
+  void openDiceOfOthers() {
+    for (auto& p : room->players) {
+      if (p.nickName == room->me.nickName) continue;
+      const int seat = seatOf(p.nickName);
+      if (seat < 0) continue;
+      Random r(static_cast<uint64_t>(std::hash<std::string>{}(p.nickName)));
+      auto [it, fresh] = chains.try_emplace(p.nickName, r, 64);
+      receive(match::kDiceCommitment, match::formatDiceOpening({seat, match::toHex(it->second.commitment())}), p.nickName);
+    }
+    for (auto& [id, chain] : chains)
+      receive(match::kDiceKey, match::formatDiceOpening({seatOf(id), match::toHex(chain.key())}), id);
+  }
+  // A throw of `id`'s seat that checks out on this device as its dice stand now.
+  EventContent throwOf(const std::string& id) {
+    match::FairDice now = gui->dice();
+    const match::DiceThrow t = now.ownThrow(seatOf(id), chains.at(id));
+    return match::formatDiceThrown({t.value, t.seat, t.seatThrow, match::toHex(*t.reveal)});
   }
   // An event arriving from the device of `fromId`.
   void receive(uint8_t code, EventContent content, const std::string& fromId) {
@@ -163,6 +186,7 @@ class MatchDevice {
   FakeBoard* board = nullptr;
   MatchHud hud;
   GameGUIController* gui = nullptr;
+  std::map<std::string, match::DiceChain> chains;  // of the other human seats, by id
   std::vector<std::string> removedPawns;
   std::vector<Raised> applied;
   bool boardBusy = false;

@@ -3,11 +3,15 @@
 // checks of room events.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <array>
 
 #include "match/game_finish_window_controller.h"
 #include "match/match_events.h"
 #include "match/update_player_timer.h"
+#include "platform/engine/widgets.h"
 #include "match_fixture.h"
 
 namespace td {
@@ -26,7 +30,8 @@ std::vector<std::string> idsOf(const GameGUIController& gui) {
 size_t deliver(MatchDevice& from, MatchDevice& to, size_t since = 0) {
   for (size_t i = since; i < from.room->raised.size(); ++i) {
     auto& r = from.room->raised[i];
-    if (r.code == match::kReady) continue;
+    // The fixture opens every device's dice for the others itself (MatchDevice::openDiceOfOthers).
+    if (r.code == match::kReady || r.code == match::kDiceCommitment || r.code == match::kDiceKey) continue;
     App::Scope scope(to.app);
     to.gui->onEvent(r.code, r.content, to.actorOf(from.room->me.nickName));
   }
@@ -125,7 +130,7 @@ TEST(TurnManager, RemoteEventsWaitForTheirSeatsTurnAndAnIdleBoard) {
   a.start(0);
   EXPECT_EQ(a.board->botTurns, 1);
   App::Scope scope(a.app);
-  a.receive(match::kDiceThrown, std::string("6;2"), "b");
+  a.receive(match::kDiceThrown, a.throwOf("b"), "b");
   a.receive(match::kPawnMoved, std::string("0;2;6"), "b");
   a.receive(match::kTurnOver, int32_t{2}, "b");
   EXPECT_TRUE(a.applied.empty());
@@ -417,6 +422,8 @@ TEST(TurnManager, APrivateRoomStartsWithTwoReadySeats) {
     EXPECT_EQ(a.gui->requiredToStart, 2);
     a.gm().readyPlayersCount = 2;
   }
+  // The dice of every human seat in the room must be open too (the first throw needs them).
+  a.openDiceOfOthers();
   a.run(0.2);
   EXPECT_TRUE(a.gui->AllPlayersReady());
 }
@@ -457,6 +464,82 @@ TEST(TurnManager, ABoardOnWhichNobodyCanMoveEndsTheMatchByProgress) {
   EXPECT_EQ(a.gui->playersFinished[2]->id, "_BOT0");
   EXPECT_EQ(*a.gm().myPlayerData.value("Coins"), "11000");  // first of three: two stakes
   EXPECT_EQ(a.room->count(match::kSeatFinished), 0);  // every device ends it by itself
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing::MatchDevice;
+
+// A throw that does not check out is dropped when its seat's turn releases it, with a log line, and the
+// seat is treated as having left: its turn passes, its pawns leave, and its later events are dropped.
+TEST(TurnManager, AThrowThatDoesNotCheckOutTakesItsSeatOut) {
+  struct Case {
+    const char* what;
+    std::function<EventContent(MatchDevice&)> forge;
+  };
+  const std::vector<Case> cases = {
+      {"another value", [](MatchDevice& a) {
+         auto t = *match::parseDiceThrown(a.throwOf("b"), 3);
+         t.value = t.value % 6 + 1;
+         return match::formatDiceThrown(t);
+       }},
+      {"the bare form without a reveal", [](MatchDevice& a) {
+         auto t = *match::parseDiceThrown(a.throwOf("b"), 3);
+         return match::formatDiceThrown({t.value, t.playerIndex});
+       }},
+      {"a reveal off the chain", [](MatchDevice& a) {
+         auto t = *match::parseDiceThrown(a.throwOf("b"), 3);
+         t.reveal = std::string(64, 'a');
+         return match::formatDiceThrown(t);
+       }},
+  };
+  for (const Case& c : cases) {
+    MatchDevice a("a", {{"b"}, {"c"}});
+    a.start(1);  // b's turn
+    App::Scope scope(a.app);
+    a.receive(match::kDiceThrown, c.forge(a), "b");
+    a.receive(match::kPawnMoved, std::string("0;1;6"), "b");
+    EXPECT_TRUE(a.log->containsPrefix("Dice check failed: event 50 of seat 1 (b)")) << c.what;
+    EXPECT_TRUE(a.applied.empty()) << c.what;
+    EXPECT_FALSE(a.panel("b")->Active) << c.what;
+    EXPECT_FALSE(a.panel("b")->finished) << c.what;
+    EXPECT_EQ(a.gui->ActivePlayersInRoom, 2) << c.what;
+    EXPECT_EQ(a.gui->currentPlayerIndex, 2) << c.what;  // the turn went on to c
+    EXPECT_EQ(a.removedPawns.size(), 4u) << c.what;
+    a.log->clear();
+    a.receive(match::kTurnOver, int32_t{1}, "b");
+    EXPECT_TRUE(a.log->containsPrefix("Dropped event 172: seat 1 was refused for its dice")) << c.what;
+    EXPECT_EQ(a.gui->heldEvents(), 0u) << c.what;
+  }
+  // An honest throw plays.
+  MatchDevice a("a", {{"b"}, {"c"}});
+  a.start(1);
+  App::Scope scope(a.app);
+  a.receive(match::kDiceThrown, a.throwOf("b"), "b");
+  ASSERT_EQ(a.applied.size(), 1u);
+  EXPECT_TRUE(a.panel("b")->Active);
+  EXPECT_TRUE(a.log->containsPrefix("Dice throw 1: seat 1 value "));
+  // The result window shows each seat's count of every face: b's one throw, nothing for a and c.
+  const int value = match::parseDiceThrown(a.applied[0].content, 3)->value;
+  a.gui->ShowGameFinishWindow();
+  auto* window = a.gui->GameFinishWindow->GetComponent<GameFinishWindowController>();
+  ASSERT_TRUE(window && window->DiceCounts);
+  EXPECT_TRUE(window->DiceCounts->activeSelf());
+  std::string expected;
+  for (const char* id : {"a", "b", "c"}) {
+    std::array<int, 6> c{};
+    if (std::string(id) == "b") c[value - 1] = 1;
+    expected += fmt::format("{}Name {}:  1: {}  2: {}  3: {}  4: {}  5: {}  6: {}", expected.empty() ? "" : "\n", id,
+                            c[0], c[1], c[2], c[3], c[4], c[5]);
+  }
+  EXPECT_EQ(window->DiceCounts->GetComponent<Text>()->text, expected);
+  std::string faces;
+  for (int f = 1; f <= 6; ++f) faces += (f > 1 ? "," : "") + std::to_string(f == value ? 1 : 0);
+  EXPECT_TRUE(a.log->contains("Dice faces of seat 1: " + faces));
 }
 
 }  // namespace

@@ -1,0 +1,228 @@
+#include "match/fair_dice.h"
+
+#include <fmt/format.h>
+#include <sodium.h>
+
+#include "platform/engine/random.h"
+
+namespace td::match {
+
+namespace {
+
+constexpr std::string_view kStartTag = "tumbledash dice start";
+constexpr std::string_view kThrowTag = "tumbledash dice throw";
+constexpr std::string_view kBotReveal = "bot";
+
+class Hasher {
+ public:
+  Hasher() { crypto_hash_sha256_init(&state_); }
+  Hasher& add(std::string_view bytes) {
+    crypto_hash_sha256_update(&state_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return *this;
+  }
+  Hasher& add(const Digest& d) {
+    crypto_hash_sha256_update(&state_, d.data(), d.size());
+    return *this;
+  }
+  Hasher& add(uint8_t byte) {
+    crypto_hash_sha256_update(&state_, &byte, 1);
+    return *this;
+  }
+  Digest done() {
+    Digest out;
+    crypto_hash_sha256_final(&state_, out.data());
+    return out;
+  }
+
+ private:
+  crypto_hash_sha256_state state_;
+};
+
+Digest drawSecret(Random& random) {
+  Digest d;
+  for (size_t i = 0; i < d.size(); i += 8) {
+    const uint64_t v = random.next();
+    for (size_t j = 0; j < 8; ++j) d[i + j] = static_cast<uint8_t>(v >> (8 * j));
+  }
+  return d;
+}
+
+}  // namespace
+
+Digest sha256(std::string_view bytes) { return Hasher().add(bytes).done(); }
+Digest sha256(const Digest& d) { return Hasher().add(d).done(); }
+
+std::string toHex(const Digest& d) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(64);
+  for (uint8_t b : d) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::optional<Digest> digestFromHex(std::string_view hex) {
+  if (hex.size() != 64) return std::nullopt;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  Digest d;
+  for (size_t i = 0; i < d.size(); ++i) {
+    const int hi = nibble(hex[2 * i]), lo = nibble(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    d[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return d;
+}
+
+// ------------------------------------------------------------------ the chain
+
+DiceChain::DiceChain(Random& random, int length) : DiceChain(drawSecret(random), length) {}
+
+DiceChain::DiceChain(const Digest& secret, int length) {
+  if (length < 1) length = 1;
+  elements_.resize(static_cast<size_t>(length) + 1);
+  elements_.back() = secret;
+  for (int k = length; k > 0; --k) elements_[k - 1] = sha256(elements_[k]);
+}
+
+// ------------------------------------------------------------------ the opening
+
+void FairDice::begin(std::vector<bool> human, std::string_view salt) {
+  seats_.assign(human.size(), Seat{});
+  for (size_t i = 0; i < human.size(); ++i) seats_[i].human = human[i];
+  counts_.assign(human.size(), FaceCounts{});
+  salt_ = sha256(salt);
+  started_ = false;
+  throws_ = 0;
+  maybeStart();
+}
+
+std::string FairDice::acceptCommitment(int seat, const Digest& commitment) {
+  if (seat < 0 || seat >= static_cast<int>(seats_.size()) || !seats_[seat].human) return "the seat commits no dice";
+  Seat& s = seats_[seat];
+  if (s.commitment) return *s.commitment == commitment ? "" : "a second, different commitment";
+  if (started_) return "a commitment after the start";
+  s.commitment = commitment;
+  return {};
+}
+
+std::string FairDice::acceptKey(int seat, const Digest& key) {
+  if (seat < 0 || seat >= static_cast<int>(seats_.size()) || !seats_[seat].human) return "the seat commits no dice";
+  Seat& s = seats_[seat];
+  if (!s.commitment) return "a key before its commitment";
+  if (s.key) return *s.key == key ? "" : "a second, different key";
+  if (started_) return "a key after the start";
+  if (sha256(key) != *s.commitment) return "the key does not match the seat's commitment";
+  s.key = key;
+  s.last = key;
+  maybeStart();
+  return {};
+}
+
+void FairDice::seatLeft(int seat) {
+  if (seat < 0 || seat >= static_cast<int>(seats_.size())) return;
+  seats_[seat].left = true;
+  maybeStart();
+}
+
+bool FairDice::hasCommitment(int seat) const {
+  return seat >= 0 && seat < static_cast<int>(seats_.size()) && seats_[seat].commitment.has_value();
+}
+
+bool FairDice::commitmentsIn(int localSeat) const {
+  for (int i = 0; i < static_cast<int>(seats_.size()); ++i)
+    if (i != localSeat && seats_[i].human && !seats_[i].left && !seats_[i].commitment) return false;
+  return true;
+}
+
+std::map<int, std::pair<Digest, Digest>> FairDice::keyed() const {
+  std::map<int, std::pair<Digest, Digest>> out;
+  for (int i = 0; i < static_cast<int>(seats_.size()); ++i)
+    if (seats_[i].key) out[i] = {*seats_[i].commitment, *seats_[i].key};
+  return out;
+}
+
+void FairDice::maybeStart() {
+  if (started_) return;
+  for (const Seat& s : seats_)
+    if (s.human && !s.left && !s.key) return;
+  t_ = startValue(salt_, keyed());
+  started_ = true;
+}
+
+Digest FairDice::startValue(const Digest& salt, const std::map<int, std::pair<Digest, Digest>>& keyed) {
+  Hasher h;
+  h.add(kStartTag).add(salt);
+  for (auto& [seat, ck] : keyed) h.add(static_cast<uint8_t>(seat)).add(ck.first).add(ck.second);
+  return h.done();
+}
+
+// ------------------------------------------------------------------ throws
+
+Digest FairDice::throwDigest(const Digest& t, int seat, const std::optional<Digest>& reveal) {
+  Hasher h;
+  h.add(kThrowTag).add(t).add(static_cast<uint8_t>(seat));
+  if (reveal)
+    h.add(*reveal);
+  else
+    h.add(kBotReveal);
+  return h.done();
+}
+
+int FairDice::valueOf(const Digest& d) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | d[i];
+  return 1 + static_cast<int>(v % 6);
+}
+
+int FairDice::nextSeatThrow(int seat) const {
+  return seat >= 0 && seat < static_cast<int>(seats_.size()) ? seats_[seat].throws + 1 : 0;
+}
+
+DiceThrow FairDice::record(int seat, const std::optional<Digest>& reveal) {
+  const Digest d = throwDigest(t_, seat, reveal);
+  t_ = d;
+  DiceThrow out;
+  out.number = ++throws_;
+  out.seat = seat;
+  out.value = valueOf(d);
+  out.reveal = reveal;
+  if (seat >= 0 && seat < static_cast<int>(seats_.size())) {
+    Seat& s = seats_[seat];
+    if (reveal) {
+      out.seatThrow = ++s.throws;
+      s.last = *reveal;
+    }
+    counts_[seat][out.value - 1] += 1;
+  }
+  return out;
+}
+
+FairDice::Checked FairDice::checkThrow(int seat, int seatThrow, int value, const Digest& reveal) {
+  if (!started_) return {std::nullopt, "a throw before the dice were opened"};
+  if (seat < 0 || seat >= static_cast<int>(seats_.size())) return {std::nullopt, "no such seat"};
+  const Seat& s = seats_[seat];
+  if (!s.key) return {std::nullopt, "the seat opened no dice"};
+  if (seatThrow != s.throws + 1)
+    return {std::nullopt, fmt::format("throw number {} where {} was due", seatThrow, s.throws + 1)};
+  if (sha256(reveal) != s.last) return {std::nullopt, "the revealed element is not the next of the seat's chain"};
+  const int due = valueOf(throwDigest(t_, seat, reveal));
+  if (value != due) return {std::nullopt, fmt::format("value {} where the dice give {}", value, due)};
+  return {record(seat, reveal), {}};
+}
+
+DiceThrow FairDice::ownThrow(int seat, const DiceChain& chain) {
+  // The seat's k-th throw reveals x_(k+1); past the chain's end the last element repeats (and is refused).
+  const int k = nextSeatThrow(seat) + 1;
+  return record(seat, chain.element(k <= chain.length() ? k : chain.length()));
+}
+
+DiceThrow FairDice::botThrow(int seat) { return record(seat, std::nullopt); }
+
+}  // namespace td::match
