@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test bench bootstrap release-build test-build test-release-build clean
+.PHONY: run test bench bootstrap release-build test-build test-release-build package install clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -34,6 +34,16 @@ test: test-build test-release-build
 
 bench: release-build
 	@for b in build/release/bench_*; do echo "== $$b"; $$b; done
+
+# The Debian packages of the game and the server, into build/release/packages (CPack, packaging/).
+package: release-build
+	@cd build/release && cpack -G DEB
+
+# The release programs with their desktop entry, icons, manual pages, unit and settings:
+# make install [PREFIX=/usr/local] [DESTDIR=DIR]
+PREFIX ?= /usr/local
+install: release-build
+	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

@@ -4,9 +4,10 @@
 //   tumbledash-server [--config FILE] [--listen HOST:PORT] [--data DIR | --db postgresql://USER@HOST:PORT/DB]
 //                     [--tls-cert FILE --tls-key FILE] ...
 //
-// Settings come from the config file (JSON, keys as the long flags without "--") and then the flags. Port 0
-// picks a free port; the bound address is printed as "listening on HOST:PORT". SIGTERM or SIGINT drains:
-// no new connections, every client is told and leaves its rooms, queued store writes finish, exit 0.
+// Settings come from the config file (JSON with comments, keys as the long flags without "--"; an unknown key
+// is refused) and then the flags. Port 0 picks a free port; the bound address is printed as "listening on
+// HOST:PORT". SIGTERM or SIGINT drains: no new connections, every client is told and leaves its rooms, queued
+// store writes finish, exit 0. Log lines go to stderr (the journal, under the packaged unit).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -105,12 +107,21 @@ bool readConfig(Options& o, const std::string& path) {
     std::fprintf(stderr, "tumbledash-server: cannot read %s\n", path.c_str());
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  // Comments (// and /* */) are allowed: the packaged default config explains every key where it stands.
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
   if (!doc.is_object()) {
     std::fprintf(stderr, "tumbledash-server: %s is not a JSON object\n", path.c_str());
     return false;
   }
-  for (const Setting& s : settingsOf(o)) {
+  const std::vector<Setting> settings = settingsOf(o);
+  // A misspelt key would otherwise leave its setting at the default without a word.
+  for (const auto& [key, value] : doc.items()) {
+    if (std::none_of(settings.begin(), settings.end(), [&](const Setting& s) { return key == s.name; })) {
+      std::fprintf(stderr, "tumbledash-server: %s: unknown setting \"%s\"\n", path.c_str(), key.c_str());
+      return false;
+    }
+  }
+  for (const Setting& s : settings) {
     auto it = doc.find(s.name);
     if (it == doc.end()) continue;
     const std::string value = it->is_string() ? it->get<std::string>() : it->dump();

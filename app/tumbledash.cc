@@ -20,6 +20,7 @@
 
 #include "platform/engine/app.h"
 #include "platform/engine/data_dir.h"
+#include "platform/render/app_icon.h"
 #include "platform/render/window.h"
 #include "core/game_settings.h"
 #include "platform/services/in_process_services.h"
@@ -45,7 +46,8 @@ void usage() {
       "  --server URL       play on tumbledash-server at ws://HOST:PORT or wss://HOST:PORT (default: embedded)\n"
       "  --server-ca FILE   trust this CA bundle for wss:// instead of the system store\n"
       "  --insecure         allow plain ws:// to a host that is not loopback (passwords cross unencrypted)\n"
-      "  --speed N          run the game's clock in fixed steps at N times real time (scripted runs)\n");
+      "  --speed N          run the game's clock in fixed steps at N times real time (scripted runs)\n"
+      "  --write-icon FILE  write the game's icon as a PNG of --icon-size N pixels (default 256) and exit\n");
 }
 
 bool haveDisplay() {
@@ -58,7 +60,8 @@ bool haveDisplay() {
 
 int main(int argc, char** argv) {
   std::filesystem::path data = td::defaultDataDir();
-  std::filesystem::path script, screenshots;
+  std::filesystem::path script, screenshots, iconFile;
+  int iconSize = 256;
   bool headless = false, seedGiven = false, demo = false, verbose = false, insecure = false;
   std::string serverUrl, serverCa;
   double speed = 0;
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
     else if (a == "--server-ca") serverCa = value();
     else if (a == "--insecure") insecure = true;
     else if (a == "--speed") speed = std::strtod(value(), nullptr);
+    else if (a == "--write-icon") iconFile = value();
+    else if (a == "--icon-size") iconSize = std::atoi(value());
     else if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -95,6 +100,12 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
+  // The build draws the desktop's icons with this; it touches no data folder.
+  if (!iconFile.empty()) {
+    if (td::writeAppIconPng(iconFile, iconSize, &error)) return 0;
+    std::fprintf(stderr, "tumbledash: cannot write the icon %s\n", error.c_str());
+    return 1;
+  }
   if (!td::ensureDataDir(data, &error)) {
     std::fprintf(stderr, "tumbledash: %s\n", error.c_str());
     return 1;
@@ -166,6 +177,7 @@ int main(int argc, char** argv) {
   options.screenshotDir = screenshots;
   options.width = 540;
   options.height = 960;
+  options.geometryFile = data / "window.json";  // a visible window only
   if (demo) options.fixedStep = 1.0 / 30;  // nobody waits for the demo: frames as fast as they draw
   if (speed > 0) {
     options.fixedStep = 1.0 / 30;

@@ -5,10 +5,23 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "platform/render/app_icon.h"
 #include "platform/script/script_driver.h"
 
 namespace td {
+
+namespace {
+std::vector<DisplayArea> displayAreas() {
+  std::vector<DisplayArea> areas;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0) areas.push_back({r.x, r.y, r.w, r.h});
+  }
+  return areas;
+}
+}  // namespace
 
 std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std::string* error) {
   if (options.headless) {
@@ -32,9 +45,22 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(64, options.width), std::max(64, options.height), flags);
+  // A visible window opens where it was last closed, moved onto the displays there are now.
+  WindowGeometry place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(kMinWindowSize, options.width),
+                       std::max(kMinWindowSize, options.height), false};
+  if (!options.headless && !options.geometryFile.empty()) {
+    if (auto saved = loadWindowGeometry(options.geometryFile)) place = fitToDisplays(*saved, displayAreas());
+  }
+  w->window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!w->window_) return fail("window");
+  if (!options.headless) {
+    if (SDL_Surface* icon = appIconSurface(64)) {
+      SDL_SetWindowIcon(w->window_, icon);
+      SDL_FreeSurface(icon);
+    }
+    w->windowed_ = w->geometry();
+    if (place.fullscreen) w->toggleFullscreen();
+  }
   if (!options.headless) w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   // Headless runs use the software renderer: the same pixels on every machine.
   if (!w->sdl_) w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -69,6 +95,7 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
 Window::Window(App& app, const WindowOptions& options) : app_(app), options_(options), input_(app) {}
 
 Window::~Window() {
+  saveGeometry();
   // The platform stays in the App (downloads may still arrive) but no longer reaches this window.
   if (platform_) platform_->detachOutputs();
   renderer_.reset();
@@ -77,6 +104,42 @@ Window::~Window() {
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
   if (subsystems_) SDL_QuitSubSystem(subsystems_);
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void Window::toggleFullscreen() {
+  const bool on = !fullscreen();
+  if (on) windowed_ = geometry();
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    app_.log().error(std::string("Window: full screen could not change: ") + SDL_GetError());
+    return;
+  }
+  if (!on) {
+    // Back to the place it came from: not every video driver restores it by itself.
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  app_.log().info(on ? "Window: full screen" : "Window: out of full screen");
+}
+
+WindowGeometry Window::geometry() const {
+  if (fullscreen()) {
+    WindowGeometry g = windowed_;
+    g.fullscreen = true;
+    return g;
+  }
+  WindowGeometry g;
+  SDL_GetWindowPosition(window_, &g.x, &g.y);
+  SDL_GetWindowSize(window_, &g.width, &g.height);
+  return g;
+}
+
+void Window::saveGeometry() {
+  if (!window_ || options_.headless || options_.geometryFile.empty()) return;
+  std::string error;
+  if (!saveWindowGeometry(options_.geometryFile, geometry(), &error))
+    app_.log().error("Window: its place was not kept: " + error);
 }
 
 Vec2 Window::toCanvas(int x, int y) const {
@@ -114,6 +177,7 @@ void Window::handle(const SDL_Event& e) {
       else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) input_.pressKey(Key::Return);
       else if (k == SDLK_BACKSPACE) input_.pressKey(Key::Backspace);
       else if (k == SDLK_TAB) input_.pressKey(Key::Tab);
+      else if (k == SDLK_F11 && !e.key.repeat) toggleFullscreen();
       else if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
         char* text = SDL_GetClipboardText();
         if (text) input_.typeText(text);

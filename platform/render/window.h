@@ -8,6 +8,9 @@
 // quit status; 1 after a failed script command; 2 when the script cannot be read or parsed; 3 when SDL or the
 // window cannot start; 4 when maxSeconds ran out while a script was still running. A headless run ends when
 // its script has finished (nothing else could end it); a visible window stays open for the person.
+//
+// A visible window shows the game's icon, toggles full screen on F11 and, given a geometryFile, opens where
+// and as it was last closed (window_geometry.h) and writes that file when it closes.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_platform.h"
 #include "platform/render/sound_bank.h"
+#include "platform/render/window_geometry.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -42,6 +46,7 @@ struct WindowOptions {
   // while the other device's move is still on its way. After a stall the clock does not rush to catch up.
   double speed = 0;
   double maxSeconds = 0;                 // > 0: the loop ends after this much App time
+  std::filesystem::path geometryFile;    // visible windows only: where the window's place is kept; empty: none
 };
 
 class Window {
@@ -60,6 +65,12 @@ class Window {
   // Draws the App's current state and writes it as a PNG.
   bool captureScreenshot(const std::string& path);
 
+  // Full screen (on the desktop's resolution) on or off; F11 calls it.
+  void toggleFullscreen();
+  bool fullscreen() const;
+  // The window's place now: out of full screen its current one, in full screen the one it came from.
+  WindowGeometry geometry() const;
+
   InputRouter& input() { return input_; }
   Renderer& renderer() { return *renderer_; }
   SdlPlatform& platform() { return *platform_; }
@@ -70,6 +81,7 @@ class Window {
   void handle(const SDL_Event& e);
   Vec2 toCanvas(int windowX, int windowY) const;
   void draw();
+  void saveGeometry();
 
   App& app_;
   WindowOptions options_;
@@ -86,6 +98,7 @@ class Window {
   bool pointerDown_ = false;
   bool closed_ = false;
   uint64_t lastDrawMs_ = 0;  // SDL ticks of the last drawn frame
+  WindowGeometry windowed_;  // the place before full screen, restored when it ends
 };
 
 int runWindow(App& app, const WindowOptions& options);
