@@ -6,9 +6,9 @@
 #   check_installed.sh
 set -eu
 [ "$(id -u)" -eq 0 ] || { echo "check_installed.sh runs as root (it runs the server as its own user)"; exit 2; }
+source "$(dirname "$0")/server_probe.sh"
 work=$(mktemp -d)
-server_pid=
-trap '[ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '[ -z "$probe_pid" ] || kill "$probe_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -39,29 +39,13 @@ if (exec 3<>/dev/tcp/127.0.0.1/7350) 2>/dev/null; then
   echo "port 7350 is already taken on this machine: the packaged settings cannot be tried here"
   exit 1
 fi
-(cd "$state" && exec setpriv --reuid="$user" --regid="$user" --init-groups -- $exec_start) >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening on 127.0.0.1:7350 ' "$work/server.out" && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q '^listening on 127.0.0.1:7350 ' "$work/server.out"; then
-  fail "the server did not start: $(cat "$work/server.out" "$work/server.err")"
-else
-  cat "$work/server.out"
-  exec 3<>/dev/tcp/127.0.0.1/7350
-  printf 'GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
-  answer=$(cat <&3)
-  exec 3<&-
-  [[ "$answer" == "HTTP/1.1 200 "*$'\r\n\r\n'"ok"* ]] || fail "GET /healthz answered: $answer"
-  echo "GET /healthz: $(tail -n 1 <<<"$answer")"
-  kill -TERM "$server_pid"
-  status=0
-  wait "$server_pid" || status=$?
-  server_pid=
-  [ "$status" -eq 0 ] || fail "the server ended with status $status after SIGTERM: $(cat "$work/server.err")"
+if probe_server "$work" env --chdir="$state" setpriv --reuid="$user" --regid="$user" --init-groups -- $exec_start
+then
+  [ "$probe_address" = 127.0.0.1:7350 ] || fail "the server listened on $probe_address"
+  echo "listened on $probe_address, GET /healthz answered ok, SIGTERM stopped it"
   [ -n "$(find "$state" -mindepth 1 -user "$user" -print -quit)" ] || fail "the server wrote no store in $state"
+else
+  fail "$probe_error"
 fi
 [ "$failed" -eq 0 ] && echo "installed packages checked"
 exit "$failed"

@@ -16,8 +16,8 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-server_pid=
-trap '[ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true' EXIT
+source "$(dirname "$0")/server_probe.sh"
+trap '[ -z "$probe_pid" ] || kill "$probe_pid" 2>/dev/null || true' EXIT
 
 echo "== building the packages from $build"
 if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
@@ -145,30 +145,8 @@ echo "== the installed server with the packaged settings"
 # The unit's command line on the installed files; where to listen and keep the store move into the scratch
 # folder (flags after --config override the file).
 config=$root/etc/tumbledash-server/config.json
-"$root/usr/bin/tumbledash-server" --config "$config" --listen 127.0.0.1:0 --data "$scratch/server-data" \
-  >"$scratch/server.out" 2>"$scratch/server.err" &
-server_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$scratch/server.out")
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
-  fail "the installed server did not start: $(cat "$scratch/server.out" "$scratch/server.err")"
-else
-  exec 3<>"/dev/tcp/127.0.0.1/$port"
-  printf 'GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
-  answer=$(cat <&3)
-  exec 3<&-
-  [[ "$answer" == "HTTP/1.1 200 "*$'\r\n\r\n'"ok"* ]] || fail "GET /healthz answered: $answer"
-  kill -TERM "$server_pid"
-  status=0
-  wait "$server_pid" || status=$?
-  server_pid=
-  [ "$status" -eq 0 ] || fail "the server ended with status $status after SIGTERM: $(cat "$scratch/server.err")"
-fi
+probe_server "$scratch" "$root/usr/bin/tumbledash-server" --config "$config" --listen 127.0.0.1:0 \
+  --data "$scratch/server-data" || fail "$probe_error"
 # A misspelt key in the settings is refused, not silently ignored.
 sed 's/^{$/{ "listne": "0.0.0.0:7350",/' "$config" >"$scratch/misspelt.json"
 status=0
