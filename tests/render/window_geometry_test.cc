@@ -64,6 +64,7 @@ TEST(WindowGeometryFit, KeepsTheWindowOnADisplayThereIs) {
 }
 
 // A visible window on SDL's offscreen driver: it has a display, places windows and changes full screen.
+// It draws in software: an OpenGL driver loaded and unloaded here would leave leaks no one can name.
 class RememberedWindowTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
@@ -73,6 +74,12 @@ class RememberedWindowTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  }
+  void TearDown() override {
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
   }
   std::unique_ptr<Window> open(bool headless) {
     WindowOptions o;
