@@ -274,6 +274,7 @@ void LudoGameController::HighlightPawnsToMove(int /*player*/, int throwValue) {
   nextShotPossible = rule.extraThrow;
   if (rule.forfeit) {
     // The third 6 is not played; the timers keep running until the hand-over.
+    if (turns) turns->TurnLost(LostTurn::ThirdSix);
     Invoke("sendFinishTurnWithDelay", 1.0f, [this] { sendFinishTurnWithDelay(); });
     return;
   }

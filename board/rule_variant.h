@@ -39,20 +39,31 @@ struct Variant {
 //   commandLine   its value of the simulator's --mode option
 //   toggleName    the object name of its mode toggle on the table list and the configuration screen
 //                 (".../ModeToggles/Classic"), by which scripts and tests tap it
+//   help          the rules in a few lines for a new player, shown on the configuration screen while the
+//                 variant is chosen
 struct RuleVariantRow {
   MyGameMode mode;
   std::string_view name;
   std::string_view commandLine;
   std::string_view toggleName;
   Variant rules;
+  std::string_view help;
 };
+
+// What a padlock on a home column means, in one line (a tap on it in a match says so).
+inline constexpr std::string_view kHomeLockHelp = "Locked: this home column opens with this colour's first capture";
 
 // In mode-value order from 0: the mode number a room carries ("rt") is the row's index, and the menu screens
 // lay out one toggle per row, left to right, the first one on when a screen opens.
 inline constexpr RuleVariantRow kRuleVariants[] = {
-    {MyGameMode::Classic, "Classic", "classic", "Classic", {}},
-    {MyGameMode::Master, "Master", "master", "Master", {.joints = true, .captureAll = true, .homeLock = true}},
-    {MyGameMode::Quick, "Quick", "quick", "Quick", {.homeLock = true, .pawnsToFinish = 1, .quickBotScore = true}},
+    {MyGameMode::Classic, "Classic", "classic", "Classic", {},
+     "A 6 brings a pawn out and earns another throw. Stop on a lone pawn to send it back to base. "
+     "Bring all four pawns home to win."},
+    {MyGameMode::Master, "Master", "master", "Master", {.joints = true, .captureAll = true, .homeLock = true},
+     "Your home column stays locked (the padlock) until your first capture. Two of your pawns on one square "
+     "join and nobody passes them; a stop captures every pawn there. All four pawns home to win."},
+    {MyGameMode::Quick, "Quick", "quick", "Quick", {.homeLock = true, .pawnsToFinish = 1, .quickBotScore = true},
+     "Your home column stays locked (the padlock) until your first capture. The first pawn home wins."},
 };
 
 inline constexpr int kRuleVariantCount = static_cast<int>(std::size(kRuleVariants));

@@ -10,6 +10,12 @@
 
 namespace td {
 
+// Why a turn ended without a move of the player's choice.
+enum class LostTurn {
+  TimeRanOut,  // the local player's count reached zero
+  ThirdSix,    // the third 6 in a row is not played
+};
+
 class ITurnManager {
  public:
   virtual ~ITurnManager() = default;
@@ -33,6 +39,8 @@ class ITurnManager {
   // value alone. Empty when this turn manager deals no dice (the board's own tests): the die then draws the
   // local player's throw and reads the bot plan's value as the bare rules say.
   virtual std::optional<match::DiceThrown> drawThrow() { return std::nullopt; }
+  // The turn of the seat on turn is lost (the turn passes right after): the turn manager tells the player.
+  virtual void TurnLost(LostTurn /*why*/) {}
 
  protected:
   ITurnManager() = default;

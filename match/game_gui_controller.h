@@ -59,6 +59,7 @@ class AudioSource;
 class PlayerObject;
 class PlayerAvatarController;
 class GameFinishWindowController;
+class MatchNote;
 
 // A plain group of scene objects (the four pawns of a screen position, its tinted pictures).
 struct ObjectGroup {
@@ -109,6 +110,7 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   Ref<SceneObject> GameFinishWindow;  // carries GameFinishWindowController
   Ref<SceneObject> chatWindow;        // carries ChatWindowController
   Ref<SceneObject> ChatButtonText;    // Text of the chat button
+  Ref<MatchNote> note;                // a short line over the match (a lost turn, a padlock's meaning)
   BoardLink board;
   // The local player watches and takes no seat (a device that follows a match of bots, as the simulator's
   // observers do): no stake, no payout, no turn of its own. Set before the component starts.
@@ -162,6 +164,10 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   int GetCurrentPlayerIndex() const override { return currentPlayerIndex; }
   void PlayMyTurnSound() override;
   std::optional<match::DiceThrown> drawThrow() override;
+  // Says on screen why the seat on turn lost its turn.
+  void TurnLost(LostTurn why) override;
+  // A short line over the match; nothing without a note object.
+  void ShowNote(const std::string& line);
 
   // ------------------------------------------------------------------ dice
   const match::FairDice& dice() const { return dice_; }

@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "core/player_object.h"
 #include "match/game_gui_controller.h"
+#include "match/match_note.h"
 #include "match/player_avatar_controller.h"
 #include "match/turn_order.h"
 #include "match/update_player_timer.h"
@@ -105,6 +106,22 @@ void GameGUIController::SendFinishTurn() {
 }
 
 void GameGUIController::PlayMyTurnSound() { play(myTurnSource); }
+
+void GameGUIController::TurnLost(LostTurn why) {
+  if (FinishWindowActive()) return;
+  const Seat seat = GameManager::Instance().currentPlayer;
+  const bool mine = seat && seat->id == myId;
+  if (why == LostTurn::TimeRanOut) {
+    ShowNote("Time's up: your turn passed");
+    return;
+  }
+  ShowNote(mine || !seat ? std::string("Third 6 in a row: your turn passed")
+                         : "Third 6 in a row: " + seat->name + "'s turn passed");
+}
+
+void GameGUIController::ShowNote(const std::string& line) {
+  if (MatchNote* n = note.get()) n->show(line);
+}
 
 void GameGUIController::BotDelay() {
   if (FinishWindowActive()) return;

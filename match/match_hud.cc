@@ -5,6 +5,8 @@
 
 #include "match/chat_window_controller.h"
 #include "match/game_finish_window_controller.h"
+#include "match/leave_confirm_dialog.h"
+#include "match/match_note.h"
 #include "match/player_avatar_controller.h"
 #include "match/update_player_timer.h"
 #include "platform/engine/animator.h"
@@ -169,6 +171,11 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
     fill.fillMethod = FillMethod::Radial360;
     auto& t = timer.AddComponent<UpdatePlayerTimer>();
     t.myTimer = pos == 0;  // only the local player's display ends a turn
+    // The last seconds, counted over the avatar on a dark disc.
+    SceneObject& count = child(timer, "Count", {0, 0}, {kAvatarSize - 16, kAvatarSize - 16});
+    picture(count, "circle", Color::rgb(0x101522, 0.72f));
+    t.countText = &textOn(count, "", 48, Color::rgb(0xFFD54A), true);
+    count.SetActive(false);
     auto& warning = timer.AddComponent<AudioSource>("timer_warning");
     t.audioSources = {Ref<AudioSource>(&warning)};
     timer.SetActive(false);
@@ -234,6 +241,15 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   textObject(tipPanel, "Text", "You finished! Wait for the others or leave.", {0, 0}, {540, 200}, 32, kWhiteText, true);
   tipPanel.SetActive(false);
   SceneObject& leave = button(root, "LeaveButton", "LEAVE", "button_red", {-282, kTopBarY}, {130, 60}, 24);
+
+  // The line that says why a turn was lost, or what a padlock means: across the board's upper half.
+  SceneObject& noteObject = child(root, "MatchNote", {0, 250}, {600, 84});
+  auto& note = noteObject.AddComponent<MatchNote>();
+  SceneObject& notePlate = child(noteObject, "Plate", {0, 0}, {600, 84});
+  picture(notePlate, "panel_dark").cornerRadius = 24;
+  note.text = textObject(notePlate, "Text", "", {0, 0}, {560, 72}, 28, kWhiteText, true).GetComponent<Text>();
+  notePlate.SetActive(false);
+  note.panel = &notePlate;
 
   // Chat window and its button.
   SceneObject& chatButton = button(root, "ChatButton", "CHAT", "button_purple", {0, -590}, {150, 62}, 24);
@@ -302,6 +318,21 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   // The controller's object stays active so that it starts (and hides the rows) with the scene; the window
   // itself is shown when the match ends.
   body.SetActive(false);
+  // The question LEAVE asks while the local player still plays: above everything else of the match.
+  SceneObject& confirm = child(root, "LeaveConfirm", {0, 0}, {0, 0});
+  auto& leaveConfirm = confirm.AddComponent<LeaveConfirmDialog>();
+  SceneObject& confirmWindow = child(confirm, "Window", {0, 0}, {kCanvasWidth, kCanvasHeight});
+  confirmWindow.AddComponent<Image>(Picture{}, Color::rgb(0x0B0F1A, 0.72f));
+  SceneObject& confirmCard = child(confirmWindow, "Panel", {0, 0}, {600, 400});
+  picture(confirmCard, "panel").cornerRadius = 32;
+  textObject(confirmCard, "Title", "Leave the match?", {0, 120}, {540, 70}, 40, kInk, true);
+  leaveConfirm.message =
+      textObject(confirmCard, "Message", "", {0, 30}, {540, 100}, 30, kMutedInk).GetComponent<Text>();
+  SceneObject& stay = button(confirmCard, "StayButton", "STAY", "button_green", {-140, -120}, {230, 84}, 30);
+  SceneObject& leaveNow = button(confirmCard, "LeaveButton", "LEAVE", "button_red", {140, -120}, {230, 84}, 30);
+  confirmWindow.SetActive(false);
+  leaveConfirm.window = &confirmWindow;
+
   // The controller.
   auto& gui = root.AddComponent<GameGUIController>();
   gui.Players = players;
@@ -335,7 +366,12 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
 
   GameGUIController* g = &gui;
   chatButton.GetComponent<Button>()->onClick.AddListener([g] { g->ShowHideChatWindow(); });
-  leave.GetComponent<Button>()->onClick.AddListener([g] { g->LeaveGame(false); });
+  gui.note = &note;
+  leaveConfirm.gui = &gui;
+  LeaveConfirmDialog* ask = &leaveConfirm;
+  leave.GetComponent<Button>()->onClick.AddListener([ask] { ask->LeavePressed(); });
+  stay.GetComponent<Button>()->onClick.AddListener([ask] { ask->Stay(); });
+  leaveNow.GetComponent<Button>()->onClick.AddListener([ask] { ask->Leave(); });
   finishLeave.GetComponent<Button>()->onClick.AddListener([g] { g->LeaveGame(true); });
   tipButton.GetComponent<Button>()->onClick.AddListener([g] { g->TIPButton(); });
 
@@ -344,6 +380,8 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   hud.finishWindow = &window;
   hud.chatButton = &chatButton;
   hud.leaveButton = &leave;
+  hud.leaveConfirm = &leaveConfirm;
+  hud.note = &note;
   hud.tipButton = &tipButton;
   hud.finishLeaveButton = &finishLeave;
   return hud;

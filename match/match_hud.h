@@ -19,6 +19,8 @@ namespace td {
 
 class ChatWindowController;
 class GameFinishWindowController;
+class LeaveConfirmDialog;
+class MatchNote;
 
 struct MatchHudParts {
   std::array<Ref<SceneObject>, 4> dice;              // the die of each screen position
@@ -36,7 +38,9 @@ struct MatchHud {
   GameFinishWindowController* finishWindow = nullptr;
   SceneObject* root = nullptr;
   SceneObject* chatButton = nullptr;  // its Button opens and closes the chat window
-  SceneObject* leaveButton = nullptr;
+  SceneObject* leaveButton = nullptr;   // asks through leaveConfirm while the local player still plays
+  LeaveConfirmDialog* leaveConfirm = nullptr;
+  MatchNote* note = nullptr;
   SceneObject* tipButton = nullptr;
   SceneObject* finishLeaveButton = nullptr;
 };

@@ -19,4 +19,13 @@ struct TimerTick {
 // One counting frame of `dt` seconds with a turn of `turnSeconds`. A turn length of 0 or less expires at once.
 TimerTick advanceTimer(TimerCount& count, float dt, float turnSeconds);
 
+// What a display shows besides its fill. In the last quarter of a turn (from the moment the warning sound
+// may start) the ring takes the warning colour and the whole seconds left are counted down over the avatar:
+// 5, 4, 3, 2, 1 with a 20-second turn.
+struct TimerLook {
+  bool warning = false;
+  int secondsLeft = 0;  // rounded up; meaningful while `warning`
+};
+TimerLook timerLook(float fill, float turnSeconds);
+
 }  // namespace td::match

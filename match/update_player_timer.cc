@@ -21,6 +21,23 @@ void UpdatePlayerTimer::stopWarning() {
 void UpdatePlayerTimer::restartTimer() {
   paused = false;
   if (auto* t = timer.get()) t->fillAmount = 1;
+  expiredSeen_ = false;
+  showLook();
+}
+
+void UpdatePlayerTimer::showLook() {
+  Image* t = timer.get();
+  if (!t) return;
+  if (!colourKnown_) {
+    normalColour_ = t->color;
+    colourKnown_ = true;
+  }
+  const match::TimerLook look = match::timerLook(t->fillAmount, GameManager::Instance().playerTime);
+  t->color = look.warning ? warningColour : normalColour_;
+  if (Text* count = countText.get()) {
+    count->gameObject().SetActive(look.warning);
+    count->text = std::to_string(look.secondsLeft);
+  }
 }
 
 float UpdatePlayerTimer::fill() const { return timer ? timer->fillAmount : 1.0f; }
@@ -33,6 +50,8 @@ void UpdatePlayerTimer::OnDisable() {
     t->fillAmount = 1;
     paused = false;
     stopWarning();
+    expiredSeen_ = false;
+    showLook();
   }
 }
 
@@ -44,15 +63,23 @@ void UpdatePlayerTimer::Update() {
   auto tick = match::advanceTimer(count, app().clock().deltaTime(), playerTime);
   t->fillAmount = count.fill;
   timeSoundsStarted = count.warningStarted;
+  showLook();
   if (tick.startWarning && !audioSources.empty())
-    if (auto* warning = audioSources[0].get()) warning->Play();
+    if (auto* warning = audioSources[0].get()) {
+      warning->Play();
+      app().log().info("Timer warning sound");
+    }
   if (!tick.expired) return;
   app().log().info("TIME 0");
   stopWarning();
   if (!myTimer) return;
   app().log().info("Timer call finish turn");
   if (auto* o = GUIController.get())
-    if (auto* gui = o->GetComponent<GameGUIController>()) gui->SendFinishTurn();
+    if (auto* gui = o->GetComponent<GameGUIController>()) {
+      if (!expiredSeen_) gui->TurnLost(LostTurn::TimeRanOut);
+      expiredSeen_ = true;
+      gui->SendFinishTurn();
+    }
 }
 
 }  // namespace td

@@ -5,12 +5,18 @@
 // empty display waits for that seat's own device to hand the turn on.
 //   hidden --StartTimer--> counting <--Pause/restartTimer--> paused;  counting --0--> expired
 // Hiding refills it and clears the pause.
+//
+// In the last quarter of a count the ring takes `warningColour` and `countText` (a label over the avatar)
+// counts the whole seconds left; a refill, a pause that is refilled, or hiding brings the ring's own colour
+// back and hides the count. When the local player's count runs out, the turn manager is told that the turn
+// was lost to the timer (it says so on screen) before the turn passes.
 #pragma once
 
 #include <vector>
 
 #include "match/turn_timer_math.h"
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/scene_object.h"
 
@@ -18,6 +24,7 @@ namespace td {
 
 class AudioSource;
 class Image;
+class Text;
 
 class UpdatePlayerTimer : public Component {
  public:
@@ -28,6 +35,8 @@ class UpdatePlayerTimer : public Component {
   Ref<SceneObject> GUIController;           // the object carrying GameGUIController
   bool myTimer = false;                     // the local player's display
   bool paused = false;
+  Ref<Text> countText;                      // the seconds left in the last quarter; hidden otherwise
+  Color warningColour = Color::rgb(0xFF4D3D);
 
   void Pause();
   void restartTimer();
@@ -39,6 +48,13 @@ class UpdatePlayerTimer : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+
+ private:
+  // The ring's colour and the count for the current fill.
+  void showLook();
+  Color normalColour_{1, 1, 1, 1};
+  bool colourKnown_ = false;
+  bool expiredSeen_ = false;  // the local expiry was reported for this count
 };
 
 }  // namespace td

@@ -2,6 +2,7 @@
 
 #include "board/board_builder.h"
 #include "board/move_rules.h"
+#include "board/rule_variant.h"
 #include "board/game_dice_controller.h"
 #include "board/ludo_game_controller.h"
 #include "board/ludo_pawn_controller.h"
@@ -51,6 +52,11 @@ void buildGameScene(App& app) {
   parts.board = board.picture;
   MatchHud hud = buildMatchHud(root, parts);
   board.controller->GameGui = hud.root;
+  // A tap on a padlock says what it means.
+  for (SceneObject* lock : board.homeLocks)
+    if (lock)
+      lock->AddComponent<Button>().onClick.AddListener(
+          [gui = Ref<GameGUIController>(hud.gui)] { if (gui) gui->ShowNote(std::string(board::kHomeLockHelp)); });
 
   LudoGameController* controller = board.controller;
   Ref<LudoGameController> keep(controller);

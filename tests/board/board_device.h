@@ -92,6 +92,7 @@ class TurnDouble : public Component, public ITurnManager, public RoomServiceList
     if (autoPass) pass(true);
   }
   void PlayMyTurnSound() override { note("PlayMyTurnSound"); }
+  void TurnLost(LostTurn why) override { note(why == LostTurn::ThirdSix ? "TurnLost:ThirdSix" : "TurnLost:Time"); }
   void onEvent(uint8_t code, const EventContent& content, int) override {
     if (code == match::kTurnOver)
       if (auto* i = std::get_if<int32_t>(&content); i && *i == current && autoPass) pass(false);

@@ -111,6 +111,7 @@ TEST(LocalTurn, ThreeSixesInARowTheThirdIsNotPlayed) {
   for (int k = 0; k < 4; ++k) EXPECT_FALSE(dev.marked(0, k)) << k;
   EXPECT_EQ(dev.controller->SixStepsCount, 3);
   EXPECT_FALSE(dev.controller->nextShotPossible);
+  EXPECT_EQ(dev.turns->count("TurnLost:ThirdSix"), 1) << "the player is told why the turn passes";
   dev.run(1.2);
   ASSERT_EQ(dev.turns->count("SendFinishTurn"), 1);
   EXPECT_NEAR(dev.turns->lastTime("SendFinishTurn") - face, 1.0, 1.5 * kFrame);
