@@ -79,6 +79,10 @@ struct StaticStrings {
   static inline const std::string socialShareLinkTitle = "I'm playing Tumbledash!. Available on Android and iOS.";
   static inline const std::string SharePrivateLinkMessage = "Join me in Tumbledash. My PRIVATE ROOM CODE is:";
   static inline const std::string SharePrivateLinkMessage2 = "Download Tumbledash from:";
+  // The second half of a private room's share text on the desktop: how to join with the code (a store page
+  // means nothing here).
+  static inline const std::string SharePrivateLinkHowToJoin =
+      "To join: open Tumbledash, tap Join by Code in the main menu and enter the code.";
   static inline const std::string ShareScreenShotText =
       "I finished game in Tumbledash. It's my score :-) Join me and download Tumbledash:";
   static inline const std::string socialInviteMessage = "Come play this great game!";

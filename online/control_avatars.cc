@@ -23,8 +23,7 @@ bool validSlot(int slot) { return slot >= 0 && slot < ControlAvatars::kSlots; }
 }  // namespace
 
 std::string privateCodeShareText(const std::string& code) {
-  return StaticStrings::SharePrivateLinkMessage + " " + code + "\n\n" + StaticStrings::SharePrivateLinkMessage2 +
-         " " + kStorePageAddress;
+  return StaticStrings::SharePrivateLinkMessage + " " + code + "\n\n" + StaticStrings::SharePrivateLinkHowToJoin;
 }
 
 void ControlAvatars::Start() {
@@ -54,14 +53,30 @@ void ControlAvatars::setBackgroundTimeout(double seconds) {
 
 void ControlAvatars::setStartButtonPrivate(bool usable) {
   if (startButtonPrivate) startButtonPrivate->interactable = usable;
+  if (Text* caption = startCaption.get()) caption->text = usable ? kStartCaption : kWaitingCaption;
+}
+
+void ControlAvatars::InvitePressed() { showNotice(kInviteText); }
+
+void ControlAvatars::showNotice(const std::string& text) {
+  if (Text* n = notice.get()) {
+    n->text = text;
+    n->gameObject().SetActive(true);
+  }
+  CancelInvoke("hideNotice");
+  Invoke("hideNotice", kNoticeSeconds, [this] {
+    if (Text* n = notice.get()) n->gameObject().SetActive(false);
+  });
 }
 
 void ControlAvatars::reset() {
   GameManager& gm = GameManager::Instance();
   const bool hosting = privateRoomCreatedHere();
   // 1. The start button belongs to private rooms; a public table starts by itself.
-  setStartButtonPrivate(false);
   if (startButtonPrivate) startButtonPrivate->gameObject().SetActive(gm.type == MyGameType::Private);
+  setStartButtonPrivate(false);
+  show(cancellingNotice, false);
+  if (Text* n = notice.get()) n->gameObject().SetActive(false);
   // 2. A private room's host survives a long pause of the app, every other player only a moment.
   if (hosting) {
     app().log().info("Timeout infinity");
@@ -169,6 +184,7 @@ void ControlAvatars::CancelWaitingForPlayer() {
 
 void ControlAvatars::cancelMatching() {
   show(cancelGameButton, false);
+  show(cancellingNotice, true);
   Invoke("cancelGameInvoke", kCancelDelay, [this] { cancelGameInvoke(); });
 }
 
@@ -176,7 +192,12 @@ void ControlAvatars::cancelGameInvoke() {
   RoomService* r = app().get<RoomService>();
   const size_t others = r ? r->otherPlayers().size() : 0;
   app().log().info(fmt::format("Length: {}", others));
-  if (others != 0) return;
+  show(cancellingNotice, false);
+  if (others != 0) {
+    // An opponent came meanwhile and the match is about to start: the screen stays, and so does a way back.
+    show(cancelGameButton, true);
+    return;
+  }
   if (RoomMatchmaker* m = RoomMatchmaker::current()) m->cancelSearch();
   if (r) r->leaveRoom();
   show(matchPlayersCanvas, false);

@@ -12,6 +12,11 @@
 // never shown (a record that did not qualify, or one that arrived after the player left) is neither
 // counted nor uncounted, so the count always equals the players on screen.
 //
+// Every button answers: an Invite button says that friends cannot be invited from here yet (the room code is
+// shared instead); while a private room waits for its second player the Start button's caption says so; the back
+// button of a public search shows "Leaving..." in its place while the cancel waits, and comes back when the
+// cancel does nothing because an opponent has arrived meanwhile.
+//
 // Main thread only.
 #pragma once
 
@@ -45,6 +50,9 @@ class ControlAvatars : public Component {
   std::array<Ref<SceneObject>, kSlots> OppoProgressBar, OppoAvatar, InviteToJoinButtons;
   std::array<Ref<Image>, kSlots> OppoAvatarImage;
   Ref<AudioSource> playerJoin, playerLeft;
+  Ref<Text> startCaption;               // the caption of a private room's Start button
+  Ref<Text> notice;                     // a short answer to a button, shown for kNoticeSeconds
+  Ref<SceneObject> cancellingNotice;    // in place of the back button while the cancel waits
   std::vector<Ref<AudioSource>> audioSources;  // collected when the component starts
 
   bool GameSceneLoaded = false;
@@ -86,6 +94,14 @@ class ControlAvatars : public Component {
   void hideMessageBubble();
   // The join-failed window's button: hides it and the screen.
   void closeJoinFailed();
+  // An Invite button: friends cannot be invited from this screen yet.
+  void InvitePressed();
+  void showNotice(const std::string& text);
+
+  static constexpr const char* kStartCaption = "Start";
+  static constexpr const char* kWaitingCaption = "Waiting for a player...";
+  static constexpr const char* kInviteText = "Inviting friends is not here yet: share the room code";
+  static constexpr float kNoticeSeconds = 3.0f;
 
   static constexpr float kCancelDelay = 3.0f;
   static constexpr float kCancelGameDelay = 5.0f;
@@ -96,9 +112,8 @@ class ControlAvatars : public Component {
   std::array<bool, kSlots> counted_{};
 };
 
-// The text shared with a private room's code: the invitation line, the code, a blank line and the store
-// page of the game.
+// The text shared with a private room's code: the invitation line with the code, a blank line and how to
+// join it in the game on this platform.
 std::string privateCodeShareText(const std::string& code);
-inline constexpr const char* kStorePageAddress = "market://details?id=com.tumbledash.mobile";
 
 }  // namespace td

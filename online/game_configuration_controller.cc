@@ -1,5 +1,8 @@
 #include "online/game_configuration_controller.h"
 
+#include <fmt/format.h>
+
+#include "board/rule_variant.h"
 #include "core/game_manager.h"
 #include "core/static_strings.h"
 #include "online/room_matchmaker.h"
@@ -7,6 +10,11 @@
 #include "platform/engine/app.h"
 
 namespace td {
+
+std::string stakeCoverText(int coins, int stake) {
+  if (coins >= stake) return fmt::format("You have {} coins", coins);
+  return fmt::format("Not enough coins: you have {}", coins);
+}
 
 bool coinsCoverStake(int stake) {
   GameManager& gm = GameManager::Instance();
@@ -37,6 +45,7 @@ void GameConfigurationController::OnEnable() {
   for (size_t i = 1; i < Toggles.size(); ++i)
     if (Toggles[i]) Toggles[i]->SetIsOnWithoutNotify(false);
   gm.mode = MyGameMode::Classic;
+  showModeHelp(gm.mode);
   // 3.
   const char* title = "Two Players";
   if (gm.type == MyGameType::Private) title = "Private Room";
@@ -60,7 +69,24 @@ void GameConfigurationController::UpdateBid(bool changeStake) {
   const int last = StaticStrings::kBidCount - 1;
   if (currentBidIndex < 0) currentBidIndex = 0;
   if (currentBidIndex > last) currentBidIndex = last;
-  if (bidText) bidText->text = StaticStrings::bidValuesStrings[currentBidIndex];
+  const int coins = GameManager::Instance().myPlayerData.GetCoins();
+  const int stake = StaticStrings::bidValues[currentBidIndex];
+  if (bidText) {
+    if (!bidColourKnown_) {
+      bidColour_ = bidText->color;
+      bidColourKnown_ = true;
+    }
+    bidText->text = StaticStrings::bidValuesStrings[currentBidIndex];
+    bidText->color = coins >= stake ? bidColour_ : refusedColour;
+  }
+  if (Text* hint = coinsHint.get()) {
+    if (!hintColourKnown_) {
+      hintColour_ = hint->color;
+      hintColourKnown_ = true;
+    }
+    hint->text = stakeCoverText(coins, stake);
+    hint->color = coins >= stake ? hintColour_ : refusedColour;
+  }
   if (changeStake) GameManager::Instance().payoutCoins = StaticStrings::bidValues[currentBidIndex];
   if (MinusButton) MinusButton->interactable = currentBidIndex != 0;
   if (PlusButton) PlusButton->interactable = currentBidIndex != last;
@@ -94,7 +120,14 @@ void GameConfigurationController::keepOneToggleOn(size_t changed, bool on) {
 }
 
 void GameConfigurationController::ChangeGameMode(bool active, MyGameMode mode) {
-  if (active) GameManager::Instance().mode = mode;
+  if (!active) return;
+  GameManager::Instance().mode = mode;
+  showModeHelp(mode);
+}
+
+void GameConfigurationController::showModeHelp(MyGameMode mode) {
+  if (Text* help = modeHelp.get())
+    if (const board::RuleVariantRow* row = board::findVariant(mode)) help->text = std::string(row->help);
 }
 
 void GameConfigurationController::setCreatedProvateRoom() { GameManager::Instance().JoinedByID = false; }

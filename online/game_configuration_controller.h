@@ -5,12 +5,15 @@
 //
 // Opening the screen (OnEnable) always starts at the smallest stake and Classic; closing it (OnDisable)
 // puts the toggles and the stake back. The stake steps through StaticStrings::bidValues with the minus
-// and plus buttons, its label always taken from bidValuesStrings.
+// and plus buttons, its label always taken from bidValuesStrings. A stake above the player's coins stays
+// on offer but is marked: its label takes `refusedColour` and `coinsHint` says that the coins do not suffice
+// and how many there are (the play button then shows the not-enough-coins dialog, as before).
 //
 // Scene data: the labels and buttons below; Toggles[i] selects modes[i] (the scene builder makes one toggle
 // per rule variant, in the order of board/rule_variant.h: toggle 0 is Classic).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/game_enums.h"
@@ -26,6 +29,9 @@ class GameConfigurationController : public Component {
   Ref<Text> TitleText, bidText;
   Ref<Button> MinusButton, PlusButton;
   Ref<SceneObject> privateRoomJoin;  // opens the join-by-code dialog; private rooms only
+  Ref<Text> coinsHint;               // the player's coins, and whether they cover the stake shown
+  Ref<Text> modeHelp;                // the rules of the chosen mode (board/rule_variant.h's help)
+  Color refusedColour = Color::rgb(0xFF6B5E);
   std::vector<Ref<Toggle>> Toggles;
   std::vector<MyGameMode> modes;
   int currentBidIndex = 0;
@@ -45,8 +51,16 @@ class GameConfigurationController : public Component {
 
  private:
   void keepOneToggleOn(size_t changed, bool on);
+  void showModeHelp(MyGameMode mode);
   std::vector<int> toggleHandlers_;  // handler ids, one per toggle
+  Color bidColour_{1, 1, 1, 1};
+  bool bidColourKnown_ = false;
+  Color hintColour_{1, 1, 1, 1};
+  bool hintColourKnown_ = false;
 };
+
+// The line under the stake: the coins the player holds, or that they do not cover `stake`.
+std::string stakeCoverText(int coins, int stake);
 
 // Shows the shared not-enough-coins dialog (GameManager::dialog) when the local player holds fewer coins
 // than `stake`; returns whether the coins suffice.

@@ -20,6 +20,7 @@
 #include "platform/engine/picture.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
 
 namespace td {
@@ -220,6 +221,8 @@ SceneObject& buildConfiguration(App& app) {
   config.MinusButton = &button(*panel, "MinusButton", "-", {-200, 40}, [c = &config] { c->DecreaseBid(); }, {110, 110}, "button_blue");
   config.bidText = &label(*panel, "BidText", "500", {0, 40}, 48, {240, 110});
   config.PlusButton = &button(*panel, "PlusButton", "+", {200, 40}, [c = &config] { c->IncreaseBid(); }, {110, 110}, "button_blue");
+  config.coinsHint = &label(*panel, "CoinsHint", "", {0, -40}, 26, {560, 40});
+  config.modeHelp = &label(*panel, "ModeHelp", "", {0, -395}, 26, {580, 130});
   button(*panel, "PlayButton", "Play", {0, -130}, [c = &config] {
     // For a private room the play button creates the room; joining goes through the code dialog.
     if (GameManager::Instance().type == MyGameType::Private) c->setCreatedProvateRoom();
@@ -296,17 +299,19 @@ MatchScreen buildMatchScreen(App& app) {
   for (int i = 0; i < ControlAvatars::kSlots; ++i) {
     SceneObject& place_ = child(canvas, fmt::format("Opponent{}", i), kOpponentPlaces[i], {180, 220});
     SceneObject& progress = child(place_, "ProgressBar", {0, 20}, {160, 160});
-    Image& ring = picture(progress, "progress_ring");
-    ring.filled = true;
-    ring.fillAmount = 0.75f;
+    // A turning mark: the screen is alive while it waits.
+    picture(progress, "spinner");
+    progress.AddComponent<Spinner>();
     screen.OppoProgressBar[i] = &progress;
     SceneObject& avatar = child(place_, "Avatar", {0, 20}, {170, 170});
     picture(avatar, "avatar_frame");
     screen.OppoAvatarImage[i] = &picture(child(avatar, "AvatarImage", {0, 0}, {150, 150}), "avatar_0");
     avatar.SetActive(false);
     screen.OppoAvatar[i] = &avatar;
-    // What the invite buttons open comes with the friends list; here they only show the empty seat.
-    SceneObject& invite = button(place_, "InviteButton", "Invite", {0, -95}, nullptr, {160, 56}, "button_yellow").gameObject();
+    // Inviting comes with the friends list; until then the button says so.
+    SceneObject& invite =
+        button(place_, "InviteButton", "Invite", {0, -95}, [s = &screen] { s->InvitePressed(); }, {160, 56}, "button_yellow")
+            .gameObject();
     invite.SetActive(false);
     screen.InviteToJoinButtons[i] = &invite;
   }
@@ -322,12 +327,19 @@ MatchScreen buildMatchScreen(App& app) {
   screen.startButtonPrivate = &button(canvas, "StartButtonPrivate", "Start", {0, -490}, [s = &screen] { s->StartGamePrivate(); },
                                      kMenuButton, "button_green");
   screen.startButtonPrivate->interactable = false;
+  screen.startCaption = screen.startButtonPrivate->gameObject().Find("Text")->GetComponent<Text>();
+  screen.notice = &label(canvas, "Notice", "", {0, 445}, 28, {620, 70});
+  screen.notice->color = kHintColor;
+  screen.notice->gameObject().SetActive(false);
   SceneObject& cancel =
       button(canvas, "CancelButton", "Cancel", {0, -590}, [s = &screen] { s->CancelWaitingForPlayer(); }, {300, 90}, "button_red").gameObject();
   cancel.SetActive(false);
   screen.CancelButton = &cancel;
   SceneObject& back = button(canvas, "BackButton", "<", {-290, 560}, [s = &screen] { s->cancelMatching(); }, {90, 90}, "button_grey").gameObject();
   screen.cancelGameButton = &back;
+  SceneObject& leaving = label(canvas, "LeavingText", "Leaving...", {-230, 560}, 28, {220, 60}).gameObject();
+  leaving.SetActive(false);
+  screen.cancellingNotice = &leaving;
   data.backButton = &back;
   out.backButton = &back;
 
@@ -343,6 +355,7 @@ MatchScreen buildMatchScreen(App& app) {
   screen.cantPlayNowOppo = hidden("CantPlayNowOppo", "Your opponent can't play now", {0, 0});
   screen.leftcoins = hidden("LeftCoins", "", {-250, -150});
   screen.rightCoins = hidden("RightCoins", "", {250, -150});
+  screen.leftcoins->rect().size = screen.rightCoins->rect().size = {200, 80};  // on the canvas
 
   SceneObject& failed = child(canvas, "FailedToJoinRoomWindow", {0, 0}, {600, 360});
   picture(failed, "panel", kPanelColor).cornerRadius = 32;

@@ -13,6 +13,7 @@
 #include "online/game_configuration_controller.h"
 #include "platform/engine/app.h"
 #include "platform/engine/platform_services.h"
+#include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/menu_scene.h"
 
@@ -190,6 +191,93 @@ TEST_F(MenuScreens, TooFewCoinsShowsTheDialogAndStartsNothing) {
   EXPECT_FALSE(shown("NotEnoughCoinsDialog"));
 }
 
+// Every stake stays on offer; those above the player's coins are marked, with what the player holds.
+TEST_F(MenuScreens, StakesAboveTheCoinsAreMarkedWithTheCoinsHeld) {
+  ASSERT_TRUE(tap("MenuCanvas/TwoPlayersButton"));
+  auto& bid = get<Text>("GameConfiguration/Panel/BidText");
+  auto& hint = get<Text>("GameConfiguration/Panel/CoinsHint");
+  const Color plain = bid.color;
+  const Color refused = get<GameConfigurationController>("GameConfiguration").refusedColour;
+  auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+  const int stakes[] = {500, 2000, 10000, 50000, 250000, 1000000, 2000000, 5000000};
+  for (int stake : stakes) {  // the player holds 60000
+    SCOPED_TRACE(stake);
+    ASSERT_EQ(gm().payoutCoins, stake);
+    const bool covered = stake <= 60000;
+    EXPECT_EQ(hint.text, covered ? "You have 60000 coins" : "Not enough coins: you have 60000");
+    EXPECT_TRUE(same(bid.color, covered ? plain : refused));
+    EXPECT_TRUE(same(hint.color, refused) != covered);
+    tap("GameConfiguration/Panel/PlusButton");
+  }
+  // Exactly the coins held covers the stake; back down, the mark goes.
+  gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "5000000"}});
+  get<GameConfigurationController>("GameConfiguration").UpdateBid(true);
+  EXPECT_EQ(hint.text, "You have 5000000 coins");
+  EXPECT_TRUE(same(bid.color, plain));
+}
+
+TEST_F(MenuScreens, TheConfigurationScreenExplainsTheChosenMode) {
+  ASSERT_TRUE(tap("MenuCanvas/TwoPlayersButton"));
+  auto& help = get<Text>("GameConfiguration/Panel/ModeHelp");
+  EXPECT_EQ(help.text, board::kRuleVariants[0].help);
+  for (const board::RuleVariantRow& row : board::kRuleVariants) {
+    get<Toggle>("GameConfiguration/Panel/ModeToggles/" + std::string(row.toggleName)).Click();
+    EXPECT_EQ(help.text, row.help) << row.name;
+    EXPECT_FALSE(row.help.empty()) << row.name;
+  }
+  // The padlock is named in the help of exactly the variants that lock the home column.
+  for (const board::RuleVariantRow& row : board::kRuleVariants)
+    EXPECT_EQ(row.help.find("padlock") != std::string_view::npos, row.rules.homeLock) << row.name;
+  // Closed and opened again: Classic, and its help.
+  ASSERT_TRUE(tap("GameConfiguration/Panel/CloseButton"));
+  ASSERT_TRUE(tap("MenuCanvas/TwoPlayersButton"));
+  EXPECT_EQ(help.text, board::kRuleVariants[0].help);
+}
+
+// The matchmaking screen's buttons all answer: Invite says friends are not here yet, Start says what it
+// waits for, and the back button shows that the cancel is on its way (and comes back if it did nothing).
+TEST_F(MenuScreens, MatchmakingButtonsAnswer) {
+  auto& screen = get<ControlAvatars>("MatchPlayers");
+  gm().type = MyGameType::Private;
+  gm().JoinedByID = false;
+  screen.reset();
+  const std::string canvas = "MatchPlayers/MatchPlayersCanvas/";
+  EXPECT_EQ(get<Text>(canvas + "StartButtonPrivate/Text").text, ControlAvatars::kWaitingCaption);
+  EXPECT_FALSE(tap(canvas + "StartButtonPrivate"));
+  screen.setStartButtonPrivate(true);
+  EXPECT_EQ(get<Text>(canvas + "StartButtonPrivate/Text").text, ControlAvatars::kStartCaption);
+  screen.setStartButtonPrivate(false);
+
+  EXPECT_FALSE(shown(canvas + "Notice"));
+  ASSERT_TRUE(tap(canvas + "Opponent0/InviteButton"));
+  EXPECT_TRUE(shown(canvas + "Notice"));
+  EXPECT_EQ(get<Text>(canvas + "Notice").text, ControlAvatars::kInviteText);
+  app_->run(ControlAvatars::kNoticeSeconds + 0.1);
+  EXPECT_FALSE(shown(canvas + "Notice"));
+
+  // A public search: the back button's place says "Leaving..." until the cancel runs.
+  gm().type = MyGameType::TwoPlayer;
+  screen.reset();
+  ASSERT_TRUE(tap(canvas + "BackButton"));
+  EXPECT_FALSE(shown(canvas + "BackButton"));
+  EXPECT_TRUE(shown(canvas + "LeavingText"));
+  app_->run(ControlAvatars::kCancelDelay + 0.1);
+  EXPECT_FALSE(shown(canvas + "LeavingText"));
+  EXPECT_FALSE(shown("MatchPlayers/MatchPlayersCanvas")) << "alone: the search was cancelled";
+}
+
+// The progress rings of the opponent places turn while they wait, by the frames' time alone.
+TEST_F(MenuScreens, FindingPlayersSpinnersTurn) {
+  gm().type = MyGameType::TwoPlayer;
+  get<ControlAvatars>("MatchPlayers").reset();
+  SceneObject* ring = at("MatchPlayers/MatchPlayersCanvas/Opponent0/ProgressBar");
+  ASSERT_TRUE(ring && ring->activeInHierarchy());
+  const float before = ring->rect().rotation;
+  app_->run(0.5);
+  const float after = ring->rect().rotation;
+  EXPECT_NEAR(std::fabs(after - before), 0.5f * Spinner{}.degreesPerSecond, 6.0f);
+}
+
 TEST_F(MenuScreens, CodeDialogJoinUsableOnlyWithEightDigits) {
   ASSERT_TRUE(tap("MenuCanvas/JoinByCodeButton"));
   ASSERT_TRUE(shown("EnterPrivateCodeDialog"));
@@ -272,8 +360,10 @@ TEST_F(MenuScreens, SharedCodeText) {
   ASSERT_NE(platform, nullptr);
   ASSERT_EQ(platform->shared.size(), 1u);
   EXPECT_EQ(platform->shared[0],
-            "Join me in Tumbledash. My PRIVATE ROOM CODE is: 04172300\n\nDownload Tumbledash from: "
-            "market://details?id=com.tumbledash.mobile");
+            "Join me in Tumbledash. My PRIVATE ROOM CODE is: 04172300\n\nTo join: open Tumbledash, tap Join by Code "
+            "in the main menu and enter the code.");
+  // What the text tells to tap exists on the main menu.
+  EXPECT_EQ(get<Text>("MenuCanvas/JoinByCodeButton/Text").text, "Join by Code");
 }
 
 // The count of players follows what the screen shows: a player is counted once when shown and uncounted
