@@ -99,6 +99,10 @@ void SignInFront::socialSignInRequest() {
   SocialSdk* sdk = app().get<SocialSdk>();
   if (!sdk) {
     app().log().error("Social sign-in is not available on this device");
+    if (Text* notice = socialUnavailableNotice.get()) {
+      notice->text = kSocialUnavailableText;
+      notice->gameObject().SetActive(true);
+    }
     return;
   }
   Ref<SignInFront> self(this);
@@ -154,17 +158,27 @@ void SignInFront::GuestLogin() {
   if (SessionManager* s = session()) s->Login();
 }
 
+// Every form opens empty, without the refusal of an earlier attempt.
 void SignInFront::IDLoginButtonPressed() {
+  clear(loginEmail);
+  clear(loginPassword);
+  if (loginInvalidEmailorPassword) loginInvalidEmailorPassword->gameObject().SetActive(false);
   show(loginCanvas, false);
   show(idLoginDialog, true);
 }
 
 void SignInFront::showRegisterDialog() {
+  clear(registerEmail);
+  clear(registerPassword);
+  clear(registerNickname);
+  if (registerInvalidInput) registerInvalidInput->gameObject().SetActive(false);
   show(idLoginDialog, false);
   show(idRegisterDialog, true);
 }
 
 void SignInFront::showForgetPasswordDialog() {
+  clear(resetPasswordEmail);
+  if (resetPasswordInformationText) resetPasswordInformationText->gameObject().SetActive(false);
   show(forgetPasswordDialog, true);
   show(idLoginDialog, false);
 }

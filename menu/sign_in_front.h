@@ -21,6 +21,10 @@ class SignInFront : public Component {
 
   // Scene data (the start screen's objects).
   Ref<SceneObject> socialLoginButton, guestLoginButton;
+  // Says why the social sign-in does nothing on a device where no social network is set up.
+  Ref<Text> socialUnavailableNotice;
+  static constexpr const char* kSocialUnavailableText =
+      "Social sign-in is not set up on this device. Play as a guest or sign in with e-mail.";
   Ref<SceneObject> splashCanvas, loginCanvas;
   Ref<SceneObject> idLoginDialog, idRegisterDialog, forgetPasswordDialog;
   Ref<InputField> loginEmail, loginPassword, registerEmail, registerPassword, registerNickname, resetPasswordEmail;

@@ -50,7 +50,35 @@ bool isValidNickname(std::string_view nickname) {
 }
 
 bool isValidRegistration(std::string_view email, std::string_view password, std::string_view nickname) {
-  return isValidEmail(email) && isValidPassword(password) && isValidNickname(nickname);
+  return firstInvalidField(email, password, nickname) == RegistrationField::None;
+}
+
+RegistrationField firstInvalidField(std::string_view email, std::string_view password, std::string_view nickname) {
+  if (!isValidEmail(email)) return RegistrationField::Email;
+  if (!isValidPassword(password)) return RegistrationField::Password;
+  if (!isValidNickname(nickname)) return RegistrationField::Nickname;
+  return RegistrationField::None;
+}
+
+bool isValidField(RegistrationField field, std::string_view text) {
+  switch (field) {
+    case RegistrationField::Email: return isValidEmail(text);
+    case RegistrationField::Password: return isValidPassword(text);
+    case RegistrationField::Nickname: return isValidNickname(text);
+    case RegistrationField::None: break;
+  }
+  return true;
+}
+
+std::string invalidInputText(RegistrationField field) {
+  const std::string base = "Invalid input specified";
+  switch (field) {
+    case RegistrationField::Email: return base + ": the e-mail address is not valid";
+    case RegistrationField::Password: return base + ": the password needs at least " + std::to_string(kMinPasswordLength) + " characters";
+    case RegistrationField::Nickname: return base + ": the nick name is empty";
+    case RegistrationField::None: break;
+  }
+  return base;
 }
 
 }  // namespace td

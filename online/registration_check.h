@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace td {
@@ -17,5 +18,15 @@ std::optional<std::size_t> utf8Length(std::string_view text);
 bool isValidPassword(std::string_view password);
 bool isValidNickname(std::string_view nickname);
 bool isValidRegistration(std::string_view email, std::string_view password, std::string_view nickname);
+
+// The fields of the registration form, in the form's order.
+enum class RegistrationField { None, Email, Password, Nickname };
+
+// The first field the checks refuse, in form order; None when every field passes.
+RegistrationField firstInvalidField(std::string_view email, std::string_view password, std::string_view nickname);
+// Whether `text` passes the check of `field` (None passes).
+bool isValidField(RegistrationField field, std::string_view text);
+// The form's refusal, "Invalid input specified" followed by what is wrong with `field`.
+std::string invalidInputText(RegistrationField field);
 
 }  // namespace td

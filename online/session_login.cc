@@ -182,9 +182,11 @@ void SessionManager::RegisterNewAccountWithID() {
   const std::string password = fieldText(registerPassword);
   const std::string nickname = fieldText(registerNickname);
   setShown(registerInvalidInput, false);
-  if (!isValidRegistration(email, password, nickname)) return showText(registerInvalidInput, "Invalid input specified");
+  registerInvalidField = firstInvalidField(email, password, nickname);
+  if (registerInvalidField != RegistrationField::None)
+    return showText(registerInvalidInput, invalidInputText(registerInvalidField));
   BackendService* b = backend();
-  if (!b) return showText(registerInvalidInput, "Invalid input specified");
+  if (!b) return showText(registerInvalidInput, invalidInputText(RegistrationField::None));
   b->registerUser(
       StaticStrings::BackendTitleId(), email, password,
       guarded([this, email, password, nickname](const LoginResult& result) {
@@ -203,6 +205,20 @@ void SessionManager::RegisterNewAccountWithID() {
         showText(registerInvalidInput, error.message);
         app().log().error("Error registering new account with email: " + withDetails(error));
       }));
+}
+
+void SessionManager::formTextChanged() {
+  auto shown = [](const Ref<Text>& t) { return t && t->gameObject().activeSelf(); };
+  if (shown(loginInvalidEmailorPassword)) setShown(loginInvalidEmailorPassword, false);
+  if (shown(resetPasswordInformationText)) setShown(resetPasswordInformationText, false);
+  if (!shown(registerInvalidInput)) return;
+  const Ref<InputField>* field = registerInvalidField == RegistrationField::Email      ? &registerEmail
+                                 : registerInvalidField == RegistrationField::Password ? &registerPassword
+                                 : registerInvalidField == RegistrationField::Nickname ? &registerNickname
+                                                                                       : nullptr;
+  if (field && !isValidField(registerInvalidField, fieldText(*field))) return;
+  setShown(registerInvalidInput, false);
+  registerInvalidField = RegistrationField::None;
 }
 
 void SessionManager::resetPassword() {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "online/registration_check.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 #include "platform/engine/picture.h"
@@ -78,6 +79,7 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   Ref<InputField> resetPasswordEmail;
   Ref<Text> resetPasswordInformationText;
   Ref<SceneObject> signInCanvas, splashCanvas, menuCanvas;
+  RegistrationField registerInvalidField = RegistrationField::None;  // named by the shown refusal
   Ref<Text> playerName;
   Ref<Image> playerAvatar;
 
@@ -100,6 +102,10 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   void LoginWithEmailAccount();     // stored credentials when "email_account" is set, else the typed ones
   void RegisterNewAccountWithID();  // registration form
   void resetPassword();             // recovery e-mail
+  // The change handler of every field of the three forms (the start screen's builder binds it): a refusal
+  // shown under a form goes once the text is edited into valid text (a field the registration checks
+  // named), or at any edit (a refusal of the backend, which names no field).
+  void formTextChanged();
   void LoginWithSocialNetwork();         // the social network's current access token
   void LinkSocialAccount();       // links the social account to the signed-in account
 

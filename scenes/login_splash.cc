@@ -13,6 +13,7 @@
 #include "platform/engine/picture.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
 #include "platform/render/art_names.h"
 
@@ -134,6 +135,8 @@ void buildLoginSplash(App& app) {
   Button& fbButton = button(signIn, "FbLoginButton", "Sign in with social network", {0, 140}, "button_social");
   Button& guestButton = button(signIn, "GuestLoginButton", "Play as guest", {0, 0}, "button_guest");
   Button& emailButton = button(signIn, "EmailLoginButton", "Sign in with e-mail", {0, -140}, "button");
+  Text& socialUnavailable = notice(signIn, "SocialUnavailableText", "", {0, -250});
+  socialUnavailable.gameObject().rect().size = {600, 80};
 
   // --- e-mail login
   SceneObject& login = dialog(scenes, "IdLoginDialog", "Sign in", 760);
@@ -169,7 +172,9 @@ void buildLoginSplash(App& app) {
   // --- loading screen and the small menu panel
   SceneObject& splash = place(scenes.CreateRoot("SplashCanvas"), {0, -260}, {kCanvasWidth, 400});
   label(splash, "LoadingText", "Loading...", {0, 0}, 40);
-  place(splash.AddChild("Spinner"), {0, -120}, {96, 96}).AddComponent<Image>(namedPicture("spinner"));
+  SceneObject& spinner = place(splash.AddChild("Spinner"), {0, -120}, {96, 96});
+  spinner.AddComponent<Image>(namedPicture("spinner"));
+  spinner.AddComponent<Spinner>();
   splash.SetActive(false);
   SceneObject& menu = place(scenes.CreateRoot("MenuCanvas"), {0, 0}, {kCanvasWidth, kCanvasHeight});
   Text& playerName = label(menu, "PlayerName", "", {0, 420}, 40);
@@ -211,6 +216,11 @@ void buildLoginSplash(App& app) {
   sendButton.onClick.AddListener([session] {
     if (session) session->resetPassword();
   });
+  // A refusal under a form goes once its text is put right.
+  for (InputField* f : {&loginEmail, &loginPassword, &regEmail, &regPassword, &regNickname, &resetEmail})
+    f->onValueChanged.AddListener([session](const std::string&) {
+      if (session) session->formTextChanged();
+    });
 
   // --- the sign-in front, made once and kept; a later start screen binds it to its own objects
   SceneObject* frontObject = surviving(app, SignInFront::kObjectName);
@@ -219,6 +229,7 @@ void buildLoginSplash(App& app) {
   if (!front) front = &frontObject->AddComponent<SignInFront>();
   front->socialLoginButton = &fbButton.gameObject();
   front->guestLoginButton = &guestButton.gameObject();
+  front->socialUnavailableNotice = &socialUnavailable;
   front->splashCanvas = &splash;
   front->loginCanvas = &signIn;
   front->idLoginDialog = &login;

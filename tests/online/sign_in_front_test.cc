@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/sign_in_front.h"
+#include "platform/services/social_sdk.h"
 #include "session_fixture.h"
 
 namespace td {
@@ -47,6 +48,47 @@ TEST_F(SignInFrontTest, TheEmailDialogsOpenAndCloseFromTheChoices) {
   SceneObject* email = d.app.scenes().FindByPath("IdLoginDialog/EmailField");
   ASSERT_NE(email, nullptr);
   EXPECT_EQ(email->GetComponent<InputField>()->text(), "");
+}
+
+TEST_F(SignInFrontTest, EveryFormOpensEmptyWithoutAnEarlierRefusal) {
+  Device& d = addDevice("forms");
+  tick();
+  auto fieldText = [&](const char* path) { return d.app.scenes().FindByPath(path)->GetComponent<InputField>()->text(); };
+  // Login: typed, left for the registration form (not closed), back to the choices, opened again.
+  EXPECT_TRUE(d.click("LoginCanvas/EmailLoginButton"));
+  d.type("IdLoginDialog/EmailField", "someone@example.org");
+  d.type("IdLoginDialog/PasswordField", "secret");
+  EXPECT_TRUE(d.click("IdLoginDialog/RegisterButton"));
+  d.type("IdRegisterDialog/EmailField", "bad");
+  EXPECT_TRUE(d.click("IdRegisterDialog/RegisterButton"));
+  EXPECT_TRUE(d.active("IdRegisterDialog/InvalidInput"));
+  EXPECT_TRUE(d.click("IdRegisterDialog/CloseButton"));
+  EXPECT_TRUE(d.click("LoginCanvas/EmailLoginButton"));
+  EXPECT_EQ(fieldText("IdLoginDialog/EmailField"), "");
+  EXPECT_EQ(fieldText("IdLoginDialog/PasswordField"), "");
+  // Registration and reset, reached from the login dialog, open empty too.
+  EXPECT_TRUE(d.click("IdLoginDialog/RegisterButton"));
+  EXPECT_EQ(fieldText("IdRegisterDialog/EmailField"), "");
+  EXPECT_FALSE(d.active("IdRegisterDialog/InvalidInput"));
+  EXPECT_TRUE(d.click("IdRegisterDialog/CloseButton"));
+  EXPECT_TRUE(d.click("LoginCanvas/EmailLoginButton"));
+  EXPECT_TRUE(d.click("IdLoginDialog/ForgotPasswordButton"));
+  d.type("ForgetPasswordDialog/EmailField", "someone@example.org");
+  EXPECT_TRUE(d.click("ForgetPasswordDialog/CloseButton"));
+  EXPECT_TRUE(d.click("LoginCanvas/EmailLoginButton"));
+  EXPECT_TRUE(d.click("IdLoginDialog/ForgotPasswordButton"));
+  EXPECT_EQ(fieldText("ForgetPasswordDialog/EmailField"), "");
+}
+
+TEST_F(SignInFrontTest, TheSocialButtonSaysWhyWhenNoSocialNetworkIsSetUp) {
+  Device& d = addDevice("nosocial", {}, [](App& app) { app.provide<SocialSdk>(nullptr); });
+  tick();
+  ASSERT_EQ(d.app.get<SocialSdk>(), nullptr);
+  EXPECT_FALSE(d.active("LoginCanvas/SocialUnavailableText"));
+  EXPECT_TRUE(d.click("LoginCanvas/FbLoginButton"));
+  EXPECT_TRUE(d.active("LoginCanvas/SocialUnavailableText"));
+  EXPECT_EQ(d.text("LoginCanvas/SocialUnavailableText"), SignInFront::kSocialUnavailableText);
+  EXPECT_TRUE(d.active("LoginCanvas/GuestLoginButton")) << "the other ways stay";
 }
 
 TEST_F(SignInFrontTest, AStoredGuestSignInResumesWithoutATap) {

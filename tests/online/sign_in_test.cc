@@ -97,11 +97,15 @@ TEST_F(SignInTest, RegistrationChecksItsInputThenSignsIn) {
     const char* email;
     const char* password;
     const char* nickname;
+    const char* refusal;  // names the first field in error
   };
   const Case refused[] = {
-      {"Ann@example.com", "secret1", "Ann"},  // upper-case first letter
-      {"ann@example.com", "12345", "Ann"},    // five characters
-      {"ann@example.com", "123456", ""},      // no nick name
+      // upper-case first letter
+      {"Ann@example.com", "secret1", "Ann", "Invalid input specified: the e-mail address is not valid"},
+      // five characters
+      {"ann@example.com", "12345", "Ann", "Invalid input specified: the password needs at least 6 characters"},
+      {"ann@example.com", "123456", "", "Invalid input specified: the nick name is empty"},
+      {"", "", "", "Invalid input specified: the e-mail address is not valid"},  // the first field first
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.email + std::string(" / ") + c.password);
@@ -110,10 +114,18 @@ TEST_F(SignInTest, RegistrationChecksItsInputThenSignsIn) {
     d.type("IdRegisterDialog/NicknameField", c.nickname);
     ASSERT_TRUE(d.click("IdRegisterDialog/RegisterButton"));
     EXPECT_TRUE(d.active("IdRegisterDialog/InvalidInput"));
-    EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput"), "Invalid input specified");
+    EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput"), c.refusal);
     run(0.2);
     EXPECT_TRUE(d.manager().myPlayerId.empty());
   }
+
+  // The refusal stays while the named field is still wrong and goes once it is valid, whatever the others hold.
+  d.type("IdRegisterDialog/NicknameField", "Ann");
+  EXPECT_TRUE(d.active("IdRegisterDialog/InvalidInput")) << "another field was edited";
+  d.type("IdRegisterDialog/EmailField", "ann@example");
+  EXPECT_TRUE(d.active("IdRegisterDialog/InvalidInput")) << "still no valid address";
+  d.type("IdRegisterDialog/EmailField", "ann@example.com");
+  EXPECT_FALSE(d.active("IdRegisterDialog/InvalidInput"));
 
   d.type("IdRegisterDialog/EmailField", "ann@example.com");
   d.type("IdRegisterDialog/PasswordField", "123456");
@@ -146,6 +158,9 @@ TEST_F(SignInTest, ARegistrationTheBackendRefusesShowsItsMessage) {
   EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput"), "Email address already exists");
   EXPECT_TRUE(d.log->containsPrefix("Error registering new account with email: Email address already exists\n"));
   EXPECT_FALSE(d.app.prefs().HasKey("email_account"));
+  // The backend's refusal names no field: any edit takes it away.
+  d.type("IdRegisterDialog/EmailField", "other@example.com");
+  EXPECT_FALSE(d.active("IdRegisterDialog/InvalidInput"));
 }
 
 TEST_F(SignInTest, TypedEmailLoginAndItsFailure) {
