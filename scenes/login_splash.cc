@@ -16,6 +16,7 @@
 #include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
 #include "platform/render/art_names.h"
+#include "scenes/click_sound.h"
 
 namespace td {
 
@@ -42,6 +43,7 @@ Button& button(SceneObject& parent, const std::string& name, const std::string& 
   object.AddComponent<Image>(namedPicture(picture)).cornerRadius = 24;
   Button& b = object.AddComponent<Button>();
   place(object.AddChild("Text"), {0, 0}, size).AddComponent<Text>(caption, 36);
+  withClickSound(b);
   return b;
 }
 

@@ -1,5 +1,6 @@
 #include "scenes/menu_scene.h"
 
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
+#include "scenes/click_sound.h"
 
 namespace td {
 
@@ -60,6 +62,7 @@ Button& button(SceneObject& parent, const std::string& name, const std::string& 
   picture(object, art).cornerRadius = 24;
   Button& b = object.AddComponent<Button>();
   label(object, "Text", caption, {0, 0}, 36, size);
+  withClickSound(b);
   if (onClick) b.onClick.AddListener(std::move(onClick));
   return b;
 }
@@ -69,6 +72,7 @@ Button& closeButton(SceneObject& parent, Vec2 position, std::function<void()> on
   SceneObject& object = child(parent, "CloseButton", position, {72, 72});
   picture(object, "close");
   Button& b = object.AddComponent<Button>();
+  withClickSound(b);
   b.onClick.AddListener(std::move(onClick));
   return b;
 }

@@ -1,17 +1,18 @@
 // Spinner: turns its object steadily, clockwise, while it is active (a progress ring while players are
 // found, the loading mark): a screen that waits shows that it is alive. It counts unscaled time, so it turns
-// on under a paused game too, and the angle it reaches depends only on the frames' lengths.
+// on under a paused game too, and the angle it reaches depends only on the frames' lengths. Its motion is
+// ambient: a window draws it at a modest rate.
 #pragma once
 
 #include <cmath>
 
+#include "platform/engine/ambient_motion.h"
 #include "platform/engine/app.h"
-#include "platform/engine/component.h"
 #include "platform/engine/scene_object.h"
 
 namespace td {
 
-class Spinner : public Component {
+class Spinner : public AmbientMotion {
  public:
   float degreesPerSecond = 270;
 

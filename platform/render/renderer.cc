@@ -36,6 +36,8 @@ struct Extents {
 Extents extents(const Affine2& p) { return {length(p.a, p.c), length(p.b, p.d)}; }
 }  // namespace
 
+bool caretVisible(double unscaledTime) { return std::fmod(unscaledTime, 1.0) < 0.6; }
+
 int artSizeBucket(float pixels) {
   static constexpr int steps[] = {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048};
   for (int s : steps)
@@ -398,7 +400,7 @@ void Renderer::drawInputField(App& app, const InputField& field, const Text* sty
       if (!empty) textRight = left + shownW;
     }
   }
-  if (focused && std::fmod(app.unscaledTime(), 1.0) < 0.6) {
+  if (focused && caretVisible(app.unscaledTime())) {
     const auto* white = artTexture(art::kWhite, 4, 4, 0);
     const float h = fontSize * 1.1f;
     if (white) drawTexture(*white, p, {textRight + 1, -h / 2, textRight + 1 + std::max(2.0f, 2 / k * 1.5f), h / 2},

@@ -83,6 +83,9 @@ class Renderer {
   App* app_ = nullptr;  // the App being drawn, for log lines
 };
 
+// Whether a focused input field's caret is drawn at `unscaledTime`: on for 0.6 s of every second.
+bool caretVisible(double unscaledTime);
+
 // Size step of generated pictures: the smallest of 8, 12, 16, 24, ... 2048 at or above `pixels`.
 int artSizeBucket(float pixels);
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/render/app_icon.h"
+#include "platform/engine/ambient_motion.h"
+#include "platform/render/frame_fingerprint.h"
 #include "platform/script/script_driver.h"
 
 namespace td {
@@ -109,6 +111,7 @@ Window::~Window() {
 bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void Window::toggleFullscreen() {
+  mustDraw_ = true;  // the whole window is new
   const bool on = !fullscreen();
   if (on) windowed_ = geometry();
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -155,6 +158,10 @@ void Window::handle(const SDL_Event& e) {
     case SDL_QUIT: closed_ = true; break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      // What was on screen may be gone or stretched: draw the next frame whatever it shows.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        mustDraw_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) {
@@ -189,12 +196,14 @@ void Window::handle(const SDL_Event& e) {
   }
 }
 
-void Window::draw() {
+FrameOverlay Window::overlay() const {
   FrameOverlay overlay;
   overlay.focused = input_.focused();
   overlay.note = platform_ ? platform_->currentNote() : std::string();
-  renderer_->draw(app_, overlay);
+  return overlay;
 }
+
+void Window::draw() { renderer_->draw(app_, overlay()); }
 
 bool Window::frame(double dt) {
   SDL_Event e;
@@ -203,13 +212,25 @@ bool Window::frame(double dt) {
   if (script_) script_->step();
   app_.tick(dt);
   // Nobody sees an offscreen window: headless runs draw only for screenshots. An unpaced window (fixed steps
-  // as fast as the machine goes) shows at most 30 frames per second of real time: more is not seen.
-  if (!options_.headless) {
+  // as fast as the machine goes) shows at most 30 frames per second of real time: more is not seen. A frame
+  // that would show what is on screen already is not drawn.
+  if (!options_.headless || options_.drawAsVisible) {
     const uint64_t now = SDL_GetTicks64();
     if (options_.fixedStep <= 0 || now - lastDrawMs_ >= 33) {
-      lastDrawMs_ = now;
-      draw();
-      SDL_RenderPresent(sdl_);
+      const FrameOverlay shown = overlay();
+      const FrameLook look = frameLook(app_, shown);
+      // Ambient motion is drawn by the game's own clock, so that a run on a virtual clock draws alike.
+      const bool ambientDue =
+          look.ambient && app_.unscaledTime() - lastDrawTime_ >= 1 / AmbientMotion::kFramesPerSecond - 1e-6;
+      if (mustDraw_ || look.animating || look.fingerprint != lastLook_ || ambientDue) {
+        lastDrawMs_ = now;
+        lastDrawTime_ = app_.unscaledTime();
+        lastLook_ = look.fingerprint;
+        mustDraw_ = false;
+        renderer_->draw(app_, shown);
+        SDL_RenderPresent(sdl_);
+        ++drawn_;
+      }
     }
   }
   return !closed_;
@@ -265,8 +286,9 @@ int runWindow(App& app, const WindowOptions& options) {
       break;
     }
     if (options.fixedStep <= 0) {
+      // The rest of the frame is slept, woken early by input so that a tap is answered in the next frame.
       const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
-      if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+      if (spent < kFrame) SDL_WaitEventTimeout(nullptr, static_cast<int>((kFrame - spent) * 1000));
     } else if (options.speed > 0) {
       // Real seconds the App's clock is ahead of its pace; behind by more than a quarter second (a stall),
       // the pace starts again from here instead of running unpaced to catch up.

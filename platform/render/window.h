@@ -47,6 +47,8 @@ struct WindowOptions {
   double speed = 0;
   double maxSeconds = 0;                 // > 0: the loop ends after this much App time
   std::filesystem::path geometryFile;    // visible windows only: where the window's place is kept; empty: none
+  // Headless, but drawn and presented as a visible window is (the idle benchmark measures that loop offscreen).
+  bool drawAsVisible = false;
 };
 
 class Window {
@@ -57,9 +59,13 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // One frame: window events, the script's step, app.tick(dt), drawing and presenting. False once the
-  // window has been closed.
+  // One frame: window events, the script's step, app.tick(dt), drawing and presenting. A visible window draws
+  // only when what it shows has changed (frame_fingerprint.h), was uncovered or resized, or animates, and
+  // ambient motion (a turning mark) AmbientMotion::kFramesPerSecond times a second; an idle frame draws
+  // nothing. False once the window has been closed.
   bool frame(double dt);
+  // Frames drawn and presented so far.
+  int drawnFrames() const { return drawn_; }
   void setScript(ScriptDriver* driver) { script_ = driver; }
 
   // Draws the App's current state and writes it as a PNG.
@@ -80,6 +86,7 @@ class Window {
   Window(App& app, const WindowOptions& options);
   void handle(const SDL_Event& e);
   Vec2 toCanvas(int windowX, int windowY) const;
+  FrameOverlay overlay() const;
   void draw();
   void saveGeometry();
 
@@ -99,6 +106,10 @@ class Window {
   bool closed_ = false;
   uint64_t lastDrawMs_ = 0;  // SDL ticks of the last drawn frame
   WindowGeometry windowed_;  // the place before full screen, restored when it ends
+  uint64_t lastLook_ = 0;    // fingerprint of the last drawn frame
+  double lastDrawTime_ = -1; // App unscaled time of the last drawn frame
+  bool mustDraw_ = true;     // the window was opened, uncovered or resized since
+  int drawn_ = 0;
 };
 
 int runWindow(App& app, const WindowOptions& options);

@@ -2,6 +2,7 @@
 // of the main menu, the join-by-code dialog's button, the matchmaking screen's places and the coins check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -264,6 +265,18 @@ TEST_F(MenuScreens, MatchmakingButtonsAnswer) {
   app_->run(ControlAvatars::kCancelDelay + 0.1);
   EXPECT_FALSE(shown(canvas + "LeavingText"));
   EXPECT_FALSE(shown("MatchPlayers/MatchPlayersCanvas")) << "alone: the search was cancelled";
+}
+
+// Menu buttons are heard: every tap of one plays the click.
+TEST_F(MenuScreens, MenuButtonsClick) {
+  auto* platform = dynamic_cast<HeadlessPlatform*>(&app_->platform());
+  ASSERT_NE(platform, nullptr);
+  auto clicks = [&] { return std::count(platform->sounds.begin(), platform->sounds.end(), "click"); };
+  const auto before = clicks();
+  ASSERT_TRUE(tap("MenuCanvas/TwoPlayersButton"));
+  ASSERT_TRUE(tap("GameConfiguration/Panel/PlusButton"));
+  ASSERT_TRUE(tap("GameConfiguration/Panel/CloseButton"));
+  EXPECT_EQ(clicks() - before, 3);
 }
 
 // The progress rings of the opponent places turn while they wait, by the frames' time alone.

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/spinner.h"
 #include "platform/render/art_names.h"
 #include "platform/render/sound_names.h"
 #include "platform/render/window.h"
@@ -168,6 +169,59 @@ TEST_F(WindowTest, MouseAndKeyboardEventsReachTheScene) {
   SDL_PushEvent(&quit);
   EXPECT_FALSE(window->frame(1.0 / 60));
   for (const auto& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+// A visible window draws a frame only when what it shows changed: a screen at rest costs no drawing, a change
+// is drawn in the next frame, a playing animator every frame, and ambient motion (a turning mark) at its own
+// modest rate by the game's clock.
+TEST_F(WindowTest, AVisibleWindowDrawsOnlyWhatChanged) {
+  WindowOptions o = options({});
+  o.fixedStep = 0;
+  o.drawAsVisible = true;
+  std::string error;
+  auto window = Window::open(app, o, &error);
+  ASSERT_TRUE(window) << error;
+  auto frames = [&](int n) {
+    const int before = window->drawnFrames();
+    for (int i = 0; i < n; ++i) window->frame(1.0 / 60);
+    return window->drawnFrames() - before;
+  };
+  EXPECT_EQ(frames(1), 1) << "the first frame is drawn";
+  EXPECT_EQ(frames(60), 0) << "nothing changed";
+  {
+    App::Scope scope(app);
+    app.scenes().FindByPath("Menu/Play/Caption")->GetComponent<Text>()->text = "GO";
+  }
+  EXPECT_EQ(frames(30), 1) << "a changed text, once";
+  {
+    App::Scope scope(app);
+    welcome->SetActive(true);
+  }
+  EXPECT_EQ(frames(30), 1) << "an object shown";
+  SceneObject* mark = nullptr;
+  {
+    App::Scope scope(app);
+    mark = &app.scenes().FindByPath("Menu")->AddChild("Mark");
+    mark->rect().size = {96, 96};
+    mark->AddComponent<Image>(namedPicture("spinner"));
+    mark->AddComponent<Spinner>();
+  }
+  const int ambient = frames(120);  // two seconds
+  EXPECT_GE(ambient, 2 * AmbientMotion::kFramesPerSecond - 2);
+  EXPECT_LE(ambient, 2 * AmbientMotion::kFramesPerSecond + 2);
+  {
+    App::Scope scope(app);
+    mark->SetActive(false);
+  }
+  EXPECT_EQ(frames(60), 1) << "the mark gone: one frame without it, then rest";
+  Animator* anim = nullptr;
+  {
+    App::Scope scope(app);
+    anim = &welcome->AddComponent<Animator>();
+    anim->addState("Roll", 10.0f);
+    anim->Play("Roll");
+  }
+  EXPECT_EQ(frames(30), 30) << "a playing animator: every frame";
 }
 
 TEST_F(WindowTest, StatusesTellHowTheRunEnded) {
