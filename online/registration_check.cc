@@ -70,15 +70,15 @@ bool isValidField(RegistrationField field, std::string_view text) {
   return true;
 }
 
-std::string invalidInputText(RegistrationField field) {
-  const std::string base = "Invalid input specified";
+std::string fieldProblemText(RegistrationField field) {
   switch (field) {
-    case RegistrationField::Email: return base + ": the e-mail address is not valid";
-    case RegistrationField::Password: return base + ": the password needs at least " + std::to_string(kMinPasswordLength) + " characters";
-    case RegistrationField::Nickname: return base + ": the nick name is empty";
+    case RegistrationField::Email: return "The e-mail address is not valid";
+    case RegistrationField::Password:
+      return "The password needs at least " + std::to_string(kMinPasswordLength) + " characters";
+    case RegistrationField::Nickname: return "The nick name is empty";
     case RegistrationField::None: break;
   }
-  return base;
+  return {};
 }
 
 }  // namespace td

@@ -26,7 +26,8 @@ enum class RegistrationField { None, Email, Password, Nickname };
 RegistrationField firstInvalidField(std::string_view email, std::string_view password, std::string_view nickname);
 // Whether `text` passes the check of `field` (None passes).
 bool isValidField(RegistrationField field, std::string_view text);
-// The form's refusal, "Invalid input specified" followed by what is wrong with `field`.
-std::string invalidInputText(RegistrationField field);
+// What is wrong with `field`, in a line shown under the form's refusal ("Invalid input specified"); empty
+// for None.
+std::string fieldProblemText(RegistrationField field);
 
 }  // namespace td

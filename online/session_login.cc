@@ -183,10 +183,10 @@ void SessionManager::RegisterNewAccountWithID() {
   const std::string nickname = fieldText(registerNickname);
   setShown(registerInvalidInput, false);
   registerInvalidField = firstInvalidField(email, password, nickname);
-  if (registerInvalidField != RegistrationField::None)
-    return showText(registerInvalidInput, invalidInputText(registerInvalidField));
+  if (registerInvalidFieldText) registerInvalidFieldText->text = fieldProblemText(registerInvalidField);
+  if (registerInvalidField != RegistrationField::None) return showText(registerInvalidInput, "Invalid input specified");
   BackendService* b = backend();
-  if (!b) return showText(registerInvalidInput, invalidInputText(RegistrationField::None));
+  if (!b) return showText(registerInvalidInput, "Invalid input specified");
   b->registerUser(
       StaticStrings::BackendTitleId(), email, password,
       guarded([this, email, password, nickname](const LoginResult& result) {

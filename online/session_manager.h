@@ -80,6 +80,7 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   Ref<Text> resetPasswordInformationText;
   Ref<SceneObject> signInCanvas, splashCanvas, menuCanvas;
   RegistrationField registerInvalidField = RegistrationField::None;  // named by the shown refusal
+  Ref<Text> registerInvalidFieldText;  // under registerInvalidInput (its child): what is wrong with that field
   Ref<Text> playerName;
   Ref<Image> playerAvatar;
 

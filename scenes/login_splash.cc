@@ -157,7 +157,11 @@ void buildLoginSplash(App& app) {
   InputField& regPassword =
       field(reg, "PasswordField", "Password (6+ characters)", {0, 120}, ContentType::Password);
   InputField& regNickname = field(reg, "NicknameField", "Nick name", {0, 10}, ContentType::Standard);
-  Text& regInvalid = notice(reg, "InvalidInput", "Invalid input specified", {0, -80});
+  Text& regInvalid = notice(reg, "InvalidInput", "Invalid input specified", {0, -74});
+  regInvalid.gameObject().rect().size = {600, 40};
+  // The field in error, under the refusal (shown and hidden with it).
+  Text& regInvalidField = label(regInvalid.gameObject(), "FieldText", "", {0, -36}, 26, {600, 34});
+  regInvalidField.color = regInvalid.color;
   Button& registerButton = button(reg, "RegisterButton", "Create account", {0, -190});
   Button& closeRegister = button(reg, "CloseButton", "X", {270, 360}, "button_close", {72, 72});
   reg.SetActive(false);
@@ -199,6 +203,7 @@ void buildLoginSplash(App& app) {
   manager->registerPassword = &regPassword;
   manager->registerNickname = &regNickname;
   manager->registerInvalidInput = &regInvalid;
+  manager->registerInvalidFieldText = &regInvalidField;
   manager->registerCanvas = &reg;
   manager->resetPasswordEmail = &resetEmail;
   manager->resetPasswordInformationText = &resetInfo;

@@ -97,15 +97,13 @@ TEST_F(SignInTest, RegistrationChecksItsInputThenSignsIn) {
     const char* email;
     const char* password;
     const char* nickname;
-    const char* refusal;  // names the first field in error
+    const char* field;  // the line under the refusal names the first field in error
   };
   const Case refused[] = {
-      // upper-case first letter
-      {"Ann@example.com", "secret1", "Ann", "Invalid input specified: the e-mail address is not valid"},
-      // five characters
-      {"ann@example.com", "12345", "Ann", "Invalid input specified: the password needs at least 6 characters"},
-      {"ann@example.com", "123456", "", "Invalid input specified: the nick name is empty"},
-      {"", "", "", "Invalid input specified: the e-mail address is not valid"},  // the first field first
+      {"Ann@example.com", "secret1", "Ann", "The e-mail address is not valid"},  // upper-case first letter
+      {"ann@example.com", "12345", "Ann", "The password needs at least 6 characters"},  // five characters
+      {"ann@example.com", "123456", "", "The nick name is empty"},
+      {"", "", "", "The e-mail address is not valid"},  // the first field first
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.email + std::string(" / ") + c.password);
@@ -114,7 +112,9 @@ TEST_F(SignInTest, RegistrationChecksItsInputThenSignsIn) {
     d.type("IdRegisterDialog/NicknameField", c.nickname);
     ASSERT_TRUE(d.click("IdRegisterDialog/RegisterButton"));
     EXPECT_TRUE(d.active("IdRegisterDialog/InvalidInput"));
-    EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput"), c.refusal);
+    EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput"), "Invalid input specified");
+    EXPECT_TRUE(d.active("IdRegisterDialog/InvalidInput/FieldText"));
+    EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput/FieldText"), c.field);
     run(0.2);
     EXPECT_TRUE(d.manager().myPlayerId.empty());
   }
@@ -156,6 +156,7 @@ TEST_F(SignInTest, ARegistrationTheBackendRefusesShowsItsMessage) {
   d.click("IdRegisterDialog/RegisterButton");
   ASSERT_TRUE(runUntil([&] { return d.active("IdRegisterDialog/InvalidInput"); }));
   EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput"), "Email address already exists");
+  EXPECT_EQ(d.text("IdRegisterDialog/InvalidInput/FieldText"), "") << "no field to name";
   EXPECT_TRUE(d.log->containsPrefix("Error registering new account with email: Email address already exists\n"));
   EXPECT_FALSE(d.app.prefs().HasKey("email_account"));
   // The backend's refusal names no field: any edit takes it away.

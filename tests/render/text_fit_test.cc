@@ -108,9 +108,10 @@ TEST_F(TextFit, TextsWrittenWhileThePlayerPlays) {
   checkWritten(kMenuSceneName, "MatchPlayers/MatchPlayersCanvas/StartButtonPrivate/Text",
                {ControlAvatars::kWaitingCaption});
   checkWritten(kLoginSplashScene, "LoginCanvas/SocialUnavailableText", {SignInFront::kSocialUnavailableText});
-  checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput",
-               {invalidInputText(RegistrationField::Email), invalidInputText(RegistrationField::Password),
-                invalidInputText(RegistrationField::Nickname), "Email address already exists"});
+  checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput", {"Email address already exists"});
+  checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput/FieldText",
+               {fieldProblemText(RegistrationField::Email), fieldProblemText(RegistrationField::Password),
+                fieldProblemText(RegistrationField::Nickname)});
   checkWritten(kGameSceneName, "GameScene/GameGUI/LeaveConfirm/Window/Panel/Message",
                {LeaveConfirmDialog::messageFor(2147483647), LeaveConfirmDialog::messageFor(0)});
   checkWritten(kGameSceneName, "GameScene/GameGUI/MatchNote/Plate/Text",
