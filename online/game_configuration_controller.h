@@ -24,6 +24,9 @@
 
 namespace td {
 
+// The mark of a stake above the player's coins (its label's colour).
+inline const Color kStakeRefusedColour = Color::rgb(0xFF6B5E);
+
 class GameConfigurationController : public Component {
  public:
   Ref<Text> TitleText, bidText;
@@ -31,7 +34,7 @@ class GameConfigurationController : public Component {
   Ref<SceneObject> privateRoomJoin;  // opens the join-by-code dialog; private rooms only
   Ref<Text> coinsHint;               // the player's coins, and whether they cover the stake shown
   Ref<Text> modeHelp;                // the rules of the chosen mode (board/rule_variant.h's help)
-  Color refusedColour = Color::rgb(0xFF6B5E);
+  Color refusedColour = kStakeRefusedColour;
   std::vector<Ref<Toggle>> Toggles;
   std::vector<MyGameMode> modes;
   int currentBidIndex = 0;

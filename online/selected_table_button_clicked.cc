@@ -19,6 +19,20 @@ void SelectedTableButtonClicked::Awake() {
   }
 }
 
+void SelectedTableButtonClicked::OnEnable() {
+  Text* caption = nullptr;
+  if (SceneObject* o = gameObject().Find("Text")) caption = o->GetComponent<Text>();
+  Image* picture = GetComponent<Image>();
+  if (!coloursKnown_) {
+    if (caption) captionColour_ = caption->color;
+    if (picture) pictureColour_ = picture->color;
+    coloursKnown_ = true;
+  }
+  const bool covered = GameManager::Instance().myPlayerData.GetCoins() >= fee;
+  if (caption) caption->color = covered ? captionColour_ : kStakeRefusedColour;
+  if (picture) picture->color = covered ? pictureColour_ : Color{pictureColour_.r, pictureColour_.g, pictureColour_.b, 0.5f};
+}
+
 void SelectedTableButtonClicked::Start() { app().log().info("start"); }
 
 void SelectedTableButtonClicked::startGame() {

@@ -429,6 +429,26 @@ TEST_F(MenuScreens, MenuStartSequence) {
   EXPECT_EQ(app_->platform().masterVolume(), 0.0f);
 }
 
+// The table list marks the tables whose stake the player cannot pay, each time it is shown.
+TEST_F(MenuScreens, TablesAboveTheCoinsAreMarked) {
+  gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "5000"}});
+  ASSERT_TRUE(tap("MenuCanvas/PlayOfflineButton"));
+  auto caption = [&](int seats, int stake) {
+    return get<Text>("TablesCanvas/Table" + std::to_string(seats) + "_" + std::to_string(stake) + "/Text").color;
+  };
+  auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+  for (int seats : {2, 4})
+    for (int stake : kTableListStakes)
+      EXPECT_EQ(same(caption(seats, stake), kStakeRefusedColour), stake > 5000) << seats << " " << stake;
+  ASSERT_TRUE(tap("TablesCanvas/Table2_10000"));
+  EXPECT_TRUE(shown("NotEnoughCoinsDialog")) << "a marked table still answers";
+  ASSERT_TRUE(tap("NotEnoughCoinsDialog/OkButton"));
+  ASSERT_TRUE(tap("TablesCanvas/BackButton"));
+  gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "60000"}});
+  ASSERT_TRUE(tap("MenuCanvas/PlayOfflineButton"));
+  for (int stake : kTableListStakes) EXPECT_FALSE(same(caption(2, stake), kStakeRefusedColour)) << stake;
+}
+
 TEST_F(MenuScreens, TableListOpensAndClosesWithOfflineMode) {
   ASSERT_TRUE(tap("MenuCanvas/PlayOfflineButton"));
   EXPECT_TRUE(gm().offlineMode);
