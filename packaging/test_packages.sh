@@ -117,11 +117,14 @@ for setting in User=tumbledash-server NoNewPrivileges=yes PrivateTmp=yes Protect
 done
 if command -v systemd-analyze >/dev/null; then
   # Checked in the scratch root, where the unit's program and manual page are installed; the targets a service
-  # is ordered against by default come from this machine's systemd.
+  # is ordered against by default come from this machine's systemd. Its Documentation= page is looked up with
+  # man where man is installed (groff below reads the page itself).
   mkdir -p "$root/lib/systemd/system"
   cp /lib/systemd/system/*.target "$root/lib/systemd/system/"
-  MANPATH=$root/usr/share/man systemd-analyze verify --root="$root" /usr/lib/systemd/system/tumbledash-server.service \
-    >"$scratch/verify.log" 2>&1 ||
+  man_check=--man=yes
+  command -v man >/dev/null || man_check=--man=no
+  MANPATH=$root/usr/share/man systemd-analyze verify "$man_check" --root="$root" \
+    /usr/lib/systemd/system/tumbledash-server.service >"$scratch/verify.log" 2>&1 ||
     fail "systemd-analyze verify: $(cat "$scratch/verify.log")"
   [ ! -s "$scratch/verify.log" ] || fail "systemd-analyze verify warns: $(cat "$scratch/verify.log")"
 else
