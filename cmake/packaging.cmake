@@ -6,6 +6,7 @@ include(GNUInstallDirs)
 set(TD_VERSION 0.1.0)
 set(TD_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(TD_GENERATED_DIR ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${TD_GENERATED_DIR})  # the manual pages' commands write into it
 
 # A program records only the shared libraries it uses, so the packages' dependencies (read from them by
 # dpkg-shlibdeps) name no library of the other program: the game needs no PostgreSQL client, the server
