@@ -31,6 +31,7 @@ constexpr Field kFields[] = {
     {"server", "TUMBLEDASH_SERVER", &GameSettings::server},
     {"serverCaFile", "TUMBLEDASH_SERVER_CA_FILE", &GameSettings::serverCaFile},
     {"serverInsecure", "TUMBLEDASH_SERVER_INSECURE", &GameSettings::serverInsecure},
+    {"privacyPolicyUrl", "TUMBLEDASH_PRIVACY_POLICY_URL", &GameSettings::privacyPolicyUrl},
 };
 
 class Reporter {

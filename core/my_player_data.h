@@ -31,6 +31,12 @@ class MyPlayerData {
   // Pack lists: one item per bought pack, in order of purchase: ';' '\'' decimal index '\''.
   static inline const std::string ChatsKey = "Chats";
   static inline const std::string EmojiKey = "Emoji";
+  // The item pack `index` adds to a pack list, and whether a list holds pack `index` (its decimal between
+  // two apostrophes; the list is never parsed otherwise).
+  static std::string packItem(int index) { return ";'" + std::to_string(index) + "'"; }
+  static bool packListHolds(const std::string& list, int index) {
+    return list.find("'" + std::to_string(index) + "'") != std::string::npos;
+  }
   // Decimal index into the avatar table, or "fb" for the social-network picture.
   static inline const std::string AvatarIndexKey = "AvatarIndex";
   // Local date and time of the last free fortune-wheel spin, in 100 ns ticks since 0001-01-01, decimal.

@@ -11,14 +11,6 @@
 
 namespace td {
 
-namespace {
-
-bool owns(const std::string& list, int index) {
-  return list.find("'" + std::to_string(index) + "'") != std::string::npos;
-}
-
-}  // namespace
-
 void ChatWindowController::Start() { buildButtons(); }
 
 void ChatWindowController::buildButtons() {
@@ -42,7 +34,7 @@ void ChatWindowController::buildButtons() {
   for (auto& phrase : StaticStrings::chatMessages) addPhrase(phrase);
   const std::string emojiOwned = record.GetEmoji();
   for (int p = 0; p < packsCount; ++p) {
-    if (p != 0 && !owns(emojiOwned, p - 1)) continue;
+    if (p != 0 && !MyPlayerData::packListHolds(emojiOwned, p - 1)) continue;
     for (int e = 0; e < emojiPerPack; ++e) {
       const int index = p * emojiPerPack + e;
       emoji_.push_back(index);
@@ -56,7 +48,7 @@ void ChatWindowController::buildButtons() {
   }
   const std::string chatsOwned = record.GetChats();
   for (int c = 0; c < static_cast<int>(StaticStrings::chatMessagesExtended.size()); ++c)
-    if (owns(chatsOwned, c))
+    if (MyPlayerData::packListHolds(chatsOwned, c))
       for (auto& phrase : StaticStrings::chatMessagesExtended[c]) addPhrase(phrase);
 }
 

@@ -5,6 +5,7 @@
 #include "core/game_manager.h"
 #include "core/static_strings.h"
 #include "menu/sign_in_front.h"
+#include "online/game_configuration_controller.h"
 #include "platform/engine/app.h"
 
 namespace td {
@@ -31,16 +32,7 @@ void InitMenuScript::Start() {
   if (playerAvatar) gm.myAvatarGameObject = &playerAvatar->gameObject();
   if (playerName) gm.myNameGameObject = &playerName->gameObject();
   gm.initMenuScript = this;
-  refreshCoins();
-}
-
-void InitMenuScript::Update() { refreshCoins(); }
-
-void InitMenuScript::refreshCoins() {
-  const int coins = GameManager::Instance().myPlayerData.GetCoins();
-  if (coins == shownCoins_ || !coinsText) return;
-  shownCoins_ = coins;
-  coinsText->text = std::to_string(coins);
+  startSequenceRest();
 }
 
 void InitMenuScript::ShowGameConfiguration(int index) {
@@ -54,6 +46,7 @@ void InitMenuScript::ShowGameConfiguration(int index) {
     GameConfigurationScreen->SetActive(true);
     GameConfigurationScreen->SetAsLastSibling();
   }
+  showAd(AdLocation::GamePropertiesWindow);
 }
 
 void InitMenuScript::backToMenuFromTableSelect() {
@@ -66,6 +59,7 @@ void InitMenuScript::backToMenuFromTableSelect() {
 void InitMenuScript::showSelectTableScene(bool challengeFriend) {
   GameManager& gm = GameManager::Instance();
   if (!challengeFriend) gm.inviteFriendActivated = false;
+  showAd(AdLocation::GameStart);
   if (menuCanvas) menuCanvas->SetActive(false);
   if (gameTitle) gameTitle->SetActive(false);
   if (tablesCanvas) tablesCanvas->SetActive(true);
@@ -87,6 +81,11 @@ void InitMenuScript::startQuickGameTableNumber(int tableNumer, int fee) {
   GameManager& gm = GameManager::Instance();
   gm.payoutCoins = fee;
   gm.tableNumber = tableNumer;
+  // As a table of the list: the match scene, the table's seats, and a stake the coins cover.
+  gm.GameScene = "GameScene";
+  gm.requiredPlayers = tableNumer;
+  gm.type = tableNumer >= 4 ? MyGameType::FourPlayer : MyGameType::TwoPlayer;
+  if (!coinsCoverStake(fee)) return;
   startRandomGame();
 }
 

@@ -4,15 +4,17 @@
 // for the matchmaking code), and its operations are the actions of the menu's buttons: the table kind and
 // the configuration screen, the quick match, the table list, offline play and the join-by-code dialog.
 //
-// Not part of it yet, because what they call does not exist in this build: the start-up house ad and the
-// ads asked for at GameStart / GamePropertiesWindow, the rate prompt, the social link and invitation
-// buttons and their reward labels, the rewarded video, the rename dialog and the sign-out.
+// Also the rate prompt (every eighth match left, until the player rated), the rename dialog, the sign-out,
+// the screenshot, the privacy policy and the reward labels. The social and advertising operations go
+// through the App's MenuHooks (menu/menu_hooks.h), which that work provides; without a hook their buttons
+// open `notAvailableDialog`. The actions beyond the tables live in init_menu_actions.cc.
 //
-// The coins label follows the record: it is refreshed whenever the coin count changes.
+// The coins labels follow the record through their UpdateCoinsFrameValue components.
 #pragma once
 
 #include <vector>
 
+#include "core/game_enums.h"
 #include "platform/engine/component.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/scene_object.h"
@@ -34,12 +36,16 @@ class InitMenuScript : public Component {
   Ref<SceneObject> GameConfigurationScreen;
   Ref<SceneObject> FourPlayerMenuButton;
   Ref<SceneObject> enterCodeDialog;
+  Ref<SceneObject> rateWindow, changeDialog, notAvailableDialog;
+  Ref<InputField> inputNewName;
+  Ref<SceneObject> tooShortText;
+  Ref<Text> SocialLinkReward, SocialInviteReward, videoRewardText, videoRewardTextMenu, rewardDialogText;
+  Ref<SceneObject> SocialLinkButton, SocialInviteFriendsButton, coinsTab;
   // Rule mode of the table list (offline tables): toggle i selects the mode of row i of the rule variant
   // table (board/rule_variant.h), whose value is i.
   std::vector<Ref<Toggle>> tableModeToggles;
 
   void Start() override;
-  void Update() override;
 
   // --- menu actions
   void ShowGameConfiguration(int index);
@@ -54,9 +60,35 @@ class InitMenuScript : public Component {
   // A table-list mode toggle changed.
   void tableModeChanged(int index, bool on);
 
+  // --- the other actions (init_menu_actions.cc)
+  static constexpr const char* kGameRatedKey = "GameRated";
+  static constexpr const char* kGamesPlayedKey = "GamesPlayed";
+  static constexpr const char* kGuestPlayerNameKey = "GuestPlayerName";
+  static constexpr const char* kScreenshotName = "TestScreenshot.png";
+  // The store page of the game: "market://details?id=" and the application's package identifier.
+  static constexpr const char* kStorePageAddress = "market://details?id=com.tumbledash.mobile";
+  // The rate action: "GameRated" := 1 (the prompt never shows again) and the store page opens.
+  void QuitApp();
+  void openPolicy();
+  void TakeScreenshot();
+  // Sign-out: the session ends, Prefs and the stored credentials are cleared, the start screen returns.
+  void switchUser();
+  void showChangeDialog();
+  // Renames the player to the text of inputNewName (the hidden coins text grants coins instead).
+  void changeUserName();
+  void LinkToSocial();
+  void InviteSocialFriends();
+  void showFriends();
+  void showLeaderboards();
+  void ShowRewardedAd();
+  void showAdStore();
+  // Asks the advertising hook for an ad at `location`.
+  void showAd(AdLocation location);
+
  private:
-  void refreshCoins();
-  int shownCoins_ = -1;
+  void startSequenceRest();
+  void ratePrompt();
+  void notAvailable();
 };
 
 }  // namespace td

@@ -1,5 +1,7 @@
 #include "online/player_data_writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "core/game_manager.h"
@@ -12,6 +14,11 @@
 namespace td {
 
 void PlayerDataWriter::UpdateUserData(MyPlayerData& record, const std::map<std::string, std::string>& changes) {
+  UpdateUserData(record, changes, {});
+}
+
+void PlayerDataWriter::UpdateUserData(MyPlayerData& record, const std::map<std::string, std::string>& changes,
+                                      WriteDone done) {
   Log& log = app_.log();
   bool coinsChanged = false;
   if (record.loaded()) {
@@ -27,22 +34,46 @@ void PlayerDataWriter::UpdateUserData(MyPlayerData& record, const std::map<std::
   BackendService* backend = app_.get<BackendService>();
   if (!backend) {
     log.error("Data updated error no backend service on this device");
+    if (done) done(false);
     return;
   }
   App* app = &app_;
   backend->updateUserData(
-      changes, UserDataPermission::Public, [app] { app->log().info("Data updated successfull "); },
-      [app](const ServiceError& error) { app->log().error("Data updated error " + error.message); });
+      changes, UserDataPermission::Public,
+      [app, done] {
+        app->log().info("Data updated successfull ");
+        if (done) done(true);
+      },
+      [app, done](const ServiceError& error) {
+        app->log().error("Data updated error " + error.message);
+        if (done) done(false);
+      });
   if (coinsChanged) {
     App::Scope scope(app_);
     td::UpdatePlayerLeaderboard();
   }
 }
 
-void UpdateUserData(const std::map<std::string, std::string>& changes) {
+void UpdateUserData(const std::map<std::string, std::string>& changes, UserDataWriter::WriteDone done) {
   App& app = App::current();
   ensurePlayerDataWriter(app);
-  app.get<UserDataWriter>()->UpdateUserData(GameManager::Instance().myPlayerData, changes);
+  app.get<UserDataWriter>()->UpdateUserData(GameManager::Instance().myPlayerData, changes, std::move(done));
+}
+
+bool recordLoadedFor(const char* operation) {
+  if (GameManager::Instance().myPlayerData.loaded()) return true;
+  App::current().log().error(std::string(operation) + " refused: the player's record is not loaded yet");
+  return false;
+}
+
+bool addCoinsRequest(int count) {
+  if (!recordLoadedFor("addCoinsRequest")) return false;
+  // In 64 bits and then kept within what the record and the statistic hold: a sum past the 32-bit range
+  // would otherwise wrap to a negative balance.
+  const int64_t sum = int64_t{GameManager::Instance().myPlayerData.GetCoins()} + count;
+  const int64_t coins = std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX);
+  UpdateUserData({{MyPlayerData::CoinsKey, std::to_string(coins)}});
+  return true;
 }
 
 void UpdatePlayerLeaderboard() {

@@ -24,14 +24,24 @@ class PlayerDataWriter : public UserDataWriter {
  public:
   explicit PlayerDataWriter(App& app) : app_(app) {}
   void UpdateUserData(MyPlayerData& record, const std::map<std::string, std::string>& changes) override;
+  void UpdateUserData(MyPlayerData& record, const std::map<std::string, std::string>& changes,
+                      WriteDone done) override;
 
  private:
   App& app_;
 };
 
 // Writes `changes` to the current App's local player record (GameManager::myPlayerData) through the App's
-// UserDataWriter, as MyPlayerData.UpdateUserData does for the local player.
-void UpdateUserData(const std::map<std::string, std::string>& changes);
+// UserDataWriter, as MyPlayerData.UpdateUserData does for the local player; `done`, when given, learns
+// whether the backend stored them.
+void UpdateUserData(const std::map<std::string, std::string>& changes, UserDataWriter::WriteDone done = {});
+
+// addCoinsRequest of the current App's local player: writes "Coins" = GetCoins() + count (negative for
+// purchases), kept within the 32-bit range. Refused (false, logged "addCoinsRequest refused: ...") while the
+// record is not loaded: "0 + count" would replace the balance the backend holds.
+bool addCoinsRequest(int count);
+// The local record is loaded; otherwise logs "<operation> refused: the player's record is not loaded yet".
+bool recordLoadedFor(const char* operation);
 
 // The coins statistic of the current App's local player: StaticStrings::leaderboardName = GetCoins().
 // "Leaderboard update Complete" / "Leaderboard Error: <message>".

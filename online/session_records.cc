@@ -14,13 +14,6 @@
 
 namespace td {
 
-namespace {
-
-// The item a bought pack adds to a pack list: ';' '\'' index '\''.
-std::string packItem(int index) { return ";'" + std::to_string(index) + "'"; }
-
-}  // namespace
-
 void SessionManager::setInitNewAccountData(bool social) {
   App::Scope scope(app());
   writeRecord(InitialUserData(social));
@@ -30,28 +23,23 @@ void SessionManager::setInitNewAccountData(bool social) {
 // empty, and writing "empty + change" would replace what the backend holds (the balance, the bought packs),
 // so such a change is refused and logged instead.
 bool SessionManager::recordLoadedFor(const char* operation) {
-  if (GameManager::Instance().myPlayerData.loaded()) return true;
-  app().log().error(std::string(operation) + " refused: the player's record is not loaded yet");
-  return false;
+  App::Scope scope(app());
+  return td::recordLoadedFor(operation);
 }
 
 void SessionManager::addCoinsRequest(int count) {
-  if (!recordLoadedFor("addCoinsRequest")) return;
-  // In 64 bits and then kept within what the record and the statistic hold: a sum past the 32-bit range
-  // would otherwise wrap to a negative balance.
-  const int64_t sum = int64_t{GameManager::Instance().myPlayerData.GetCoins()} + count;
-  const int64_t coins = std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX);
-  writeRecord({{MyPlayerData::CoinsKey, std::to_string(coins)}});
+  App::Scope scope(app());
+  td::addCoinsRequest(count);
 }
 
 void SessionManager::updateBoughtChats(int index) {
   if (!recordLoadedFor("updateBoughtChats")) return;
-  writeRecord({{MyPlayerData::ChatsKey, GameManager::Instance().myPlayerData.GetChats() + packItem(index)}});
+  writeRecord({{MyPlayerData::ChatsKey, GameManager::Instance().myPlayerData.GetChats() + MyPlayerData::packItem(index)}});
 }
 
 void SessionManager::UpdateBoughtEmojis(int index) {
   if (!recordLoadedFor("UpdateBoughtEmojis")) return;
-  writeRecord({{MyPlayerData::EmojiKey, GameManager::Instance().myPlayerData.GetEmoji() + packItem(index)}});
+  writeRecord({{MyPlayerData::EmojiKey, GameManager::Instance().myPlayerData.GetEmoji() + MyPlayerData::packItem(index)}});
 }
 
 void SessionManager::getPlayerDataRequest() {

@@ -1,6 +1,7 @@
 #include "scenes/game_scene.h"
 
 #include "board/board_builder.h"
+#include "menu/game_init_script.h"
 #include "board/move_rules.h"
 #include "board/rule_variant.h"
 #include "board/game_dice_controller.h"
@@ -34,6 +35,8 @@ void buildGameScene(App& app) {
   SceneObject& background = root.AddChild("Background");
   background.rect().size = {kCanvasWidth, kCanvasHeight};
   background.AddComponent<Image>(namedPicture("game_background"));
+  // The owner's device tells the others that its match scene started (event 198).
+  root.AddChild("GameInit").AddComponent<GameInitScript>();
 
   // The board listens to no room event itself: the turn manager releases throws and moves in turn order.
   BoardOptions options;

@@ -1,6 +1,7 @@
 #include "scenes/login_splash.h"
 
 #include "menu/sign_in_front.h"
+#include "menu/quit_on_escape_or_back.h"
 #include "menu/start_script_controller.h"
 
 #include <string>
@@ -74,6 +75,16 @@ SceneObject& dialog(SceneManager& scenes, const std::string& name, const std::st
   panel.cornerRadius = 32;
   label(root, "Title", title, {0, height / 2 - 70}, 44).bold = true;
   return root;
+}
+
+// The starting coins of a sign-in way, at the right end of its button (the text is the start script's).
+Text& startingCoins(SceneObject& button) {
+  SceneObject& coins = place(button.AddChild("Coins"), {200, 0}, {110, 60});
+  place(coins.AddChild("CoinIcon"), {-40, 0}, {36, 36}).AddComponent<Image>(namedPicture("coin"));
+  Text& text = label(coins, "CoinsText", "", {16, 0}, 24, {80, 40});
+  text.color = Color::rgb(0xffe08a);
+  text.bold = true;
+  return text;
 }
 
 // The surviving object `name`, if it exists and is not on its way out.
@@ -267,10 +278,15 @@ void buildLoginSplash(App& app) {
   bind(closeReset, &SignInFront::CloseForgetPasswordDialog);
 
   // --- the first decision: sign in again, or show the choices
-  auto& start = scenes.CreateRoot("StartScript").AddComponent<StartScriptController>();
+  SceneObject& startObject = scenes.CreateRoot("StartScript");
+  auto& start = startObject.AddComponent<StartScriptController>();
   start.splashCanvas = &splash;
   start.LoginCanvas = &signIn;
   start.menuCanvas = &menu;
+  start.fbLoginCoinText = &startingCoins(fbButton.gameObject());
+  start.guestLoginCoinText = &startingCoins(guestButton.gameObject());
+  // The back key ends the app on the start screen.
+  startObject.AddComponent<QuitOnEscapeOrBack>();
 }
 
 void registerLoginSplashScene() { SceneManager::registerBuilder(kLoginSplashScene, &buildLoginSplash); }

@@ -24,6 +24,7 @@
 #include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/click_sound.h"
+#include "scenes/menu_windows.h"
 
 namespace td {
 
@@ -391,8 +392,12 @@ void buildMenuScene(App& app) {
       if (auto* b = config->privateRoomJoin->GetComponent<Button>())
         b->onClick.AddListener([s = &script] { s->showEnterCodeDialog(); });
   MatchScreen match = buildMatchScreen(app);
-  SceneObject& notEnough = messageDialog(app, "NotEnoughCoinsDialog", "You don't have enough coins for this table");
-  SceneObject& cookies = messageDialog(app, "CookiesDialog", "This game stores its settings on your device.");
+  // Settings, fortune wheel, shop, rename, rate prompt and the menu's other buttons; the dialogs below are
+  // made after them, so that they show on top of those windows.
+  buildMenuWindows(app, script, *main.canvas);
+  SceneObject& notEnough = messageDialog(app, "NotEnoughCoinsDialog", "You don't have enough coins");
+  SceneObject& notAvailable = messageDialog(app, "NotAvailableDialog", "Not available yet");
+  SceneObject& cookies = buildConsentDialog(app, script.gameObject());
 
   script.menuCanvas = main.canvas;
   script.gameTitle = main.title;
@@ -408,6 +413,7 @@ void buildMenuScene(App& app) {
   script.backButtonMatchPlayers = match.backButton;
   script.dialog = &notEnough;
   script.CookiesDialog = &cookies;
+  script.notAvailableDialog = &notAvailable;
 }
 
 void registerMenuScene() { SceneManager::registerBuilder(kMenuSceneName, buildMenuScene); }

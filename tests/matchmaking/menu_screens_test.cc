@@ -411,15 +411,16 @@ TEST_F(MenuScreens, MenuStartSequence) {
   // The cookies notice once per installation.
   EXPECT_TRUE(shown("CookiesDialog"));
   EXPECT_EQ(app_->prefs().GetInt("CookiesDialog", 0), 1);
-  EXPECT_EQ(get<Text>("MenuCanvas/CoinsTab/CoinsText").text, "60000");
+  // The coins label follows the record within 0.2 s, in the grouped form.
+  for (int i = 0; i < 13; ++i) app_->tick(1.0 / 60);
+  EXPECT_EQ(get<Text>("MenuCanvas/CoinsTab/CoinsText").text, "60 000");
   EXPECT_EQ(gm().dialog.get(), at("NotEnoughCoinsDialog"));
   EXPECT_EQ(gm().matchPlayerObject.get(), at("MatchPlayers"));
   EXPECT_EQ(gm().initMenuScript.get(), &get<InitMenuScript>("InitMenu"));
   EXPECT_EQ(app_->platform().masterVolume(), 1.0f);
-  // The coins label follows the record.
   gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "1234"}});
-  app_->tick(1.0 / 60);
-  EXPECT_EQ(get<Text>("MenuCanvas/CoinsTab/CoinsText").text, "1234");
+  for (int i = 0; i < 13; ++i) app_->tick(1.0 / 60);
+  EXPECT_EQ(get<Text>("MenuCanvas/CoinsTab/CoinsText").text, "1 234");
   // The next entry into the menu shows no notice, and a muted device stays muted.
   app_->prefs().SetInt(StaticStrings::SoundsKey, 1);
   app_->scenes().LoadScene(kMenuSceneName);

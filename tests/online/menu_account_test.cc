@@ -1,0 +1,105 @@
+// The main menu against the real services: sign-out then a new guest, renaming (refused, accepted, the
+// hidden coins text), and a shop purchase that the game closes before the write could be answered.
+#include <gtest/gtest.h>
+
+#include "core/static_strings.h"
+#include "scenes/menu_scene.h"
+#include "session_fixture.h"
+
+namespace td {
+namespace {
+
+using session_test::Device;
+
+class MenuAccountTest : public session_test::SessionTest {
+ protected:
+  // A device with the real menu scene, signed in as a guest and in the menu.
+  Device& guestInMenu(const std::string& name) {
+    Device& d = addDevice(name);
+    d.app.scenes().registerLocalBuilder(kMenuSceneName, buildMenuScene);
+    tick();
+    EXPECT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
+    EXPECT_TRUE(runUntil([&] { return d.scene() == kMenuSceneName && d.active("MenuCanvas/TwoPlayersButton"); }));
+    run(0.5);
+    return d;
+  }
+};
+
+TEST_F(MenuAccountTest, SignOutClearsTheDeviceAndTheNextGuestIsANewOne) {
+  Device& d = guestInMenu("device");
+  const std::string first = d.manager().myPlayerId;
+  ASSERT_FALSE(first.empty());
+  d.show("SettingsWindow");
+  tick();
+  EXPECT_TRUE(d.click("SettingsWindow/Panel/SignOutButton"));
+  ASSERT_TRUE(runUntil([&] { return d.scene() == "LoginSplash" && d.active("LoginCanvas"); }));
+  EXPECT_FALSE(d.app.prefs().HasKey("LoggedType"));
+  EXPECT_FALSE(d.app.prefs().HasKey("unique_identifier"));
+  EXPECT_FALSE(d.gm().myPlayerData.loaded());
+  EXPECT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
+  ASSERT_TRUE(runUntil([&] { return d.scene() == kMenuSceneName && d.active("MenuCanvas/TwoPlayersButton"); }));
+  const std::string second = d.manager().myPlayerId;
+  EXPECT_FALSE(second.empty());
+  EXPECT_NE(second, first);
+  EXPECT_EQ(record(second)["Coins"], std::to_string(StaticStrings::initCoinsCountGuest));
+}
+
+TEST_F(MenuAccountTest, RenameIsRefusedWhenEmptyOrTooLongAndAcceptedOtherwise) {
+  Device& d = guestInMenu("renamer");
+  const std::string id = d.manager().myPlayerId;
+  const std::string before = d.text("MenuCanvas/PlayerName");
+  EXPECT_TRUE(d.click("MenuCanvas/PlayerName"));
+  ASSERT_TRUE(d.active("ChangeNameDialog"));
+  // Empty: the hint shows, the dialog stays, nothing is sent.
+  d.type("ChangeNameDialog/Panel/NameField", "");
+  EXPECT_TRUE(d.click("ChangeNameDialog/Panel/ConfirmButton"));
+  EXPECT_TRUE(d.active("ChangeNameDialog/Panel/TooShortText"));
+  EXPECT_TRUE(d.active("ChangeNameDialog"));
+  // Longer than a record value may be: the backend refuses, the old name stays.
+  d.type("ChangeNameDialog/Panel/NameField", std::string(10001, 'x'));
+  EXPECT_TRUE(d.click("ChangeNameDialog/Panel/ConfirmButton"));
+  EXPECT_FALSE(d.active("ChangeNameDialog"));
+  run(1);
+  EXPECT_EQ(d.text("MenuCanvas/PlayerName"), before);
+  EXPECT_EQ(record(id)["PlayerName"], before);
+  // Accepted.
+  EXPECT_TRUE(d.click("MenuCanvas/PlayerName"));
+  EXPECT_FALSE(d.active("ChangeNameDialog/Panel/TooShortText"));
+  d.type("ChangeNameDialog/Panel/NameField", "Rita");
+  EXPECT_TRUE(d.click("ChangeNameDialog/Panel/ConfirmButton"));
+  ASSERT_TRUE(runUntil([&] { return d.text("MenuCanvas/PlayerName") == "Rita"; }));
+  EXPECT_EQ(record(id)["PlayerName"], "Rita");
+  EXPECT_EQ(d.app.prefs().GetString("GuestPlayerName"), "Rita");
+  EXPECT_EQ(d.gm().nameMy, "Rita");
+  EXPECT_EQ(account(id)->displayName, id) << "the display name stays the player id";
+  // The hidden text grants coins and keeps the name; in other letter case it is a name like any other.
+  EXPECT_TRUE(d.click("MenuCanvas/PlayerName"));
+  d.type("ChangeNameDialog/Panel/NameField", StaticStrings::addCoinsHackString());
+  EXPECT_TRUE(d.click("ChangeNameDialog/Panel/ConfirmButton"));
+  run(1);
+  EXPECT_EQ(record(id)["Coins"], std::to_string(StaticStrings::initCoinsCountGuest + 1000000));
+  EXPECT_EQ(d.text("MenuCanvas/PlayerName"), "Rita");
+  EXPECT_TRUE(d.click("MenuCanvas/PlayerName"));
+  d.type("ChangeNameDialog/Panel/NameField", "trick:putmoney");
+  EXPECT_TRUE(d.click("ChangeNameDialog/Panel/ConfirmButton"));
+  ASSERT_TRUE(runUntil([&] { return d.text("MenuCanvas/PlayerName") == "trick:putmoney"; }));
+}
+
+TEST_F(MenuAccountTest, APurchaseTheGameClosesOnIsStoredWholeOrNotAtAll) {
+  Device& d = guestInMenu("buyer");
+  const std::string id = d.manager().myPlayerId;
+  d.show("Shop");
+  tick();
+  tick();
+  ASSERT_TRUE(d.active("Shop/Panel/ChatsList/ChatPack0/BuyButton"));
+  EXPECT_TRUE(d.click("Shop/Panel/ChatsList/ChatPack0/BuyButton"));
+  removeDevice(d);  // closed before a single frame more
+  auto stored = record(id);
+  const bool paid = stored["Coins"] == "4000";
+  const bool granted = stored["Chats"] == ";'0'";
+  EXPECT_EQ(paid, granted) << "Coins " << stored["Coins"] << ", Chats " << stored["Chats"];
+  EXPECT_TRUE(paid || stored["Coins"] == "5000") << stored["Coins"];
+}
+
+}  // namespace
+}  // namespace td
