@@ -450,6 +450,31 @@ TEST_F(MenuScreens, TablesAboveTheCoinsAreMarked) {
   for (int stake : kTableListStakes) EXPECT_FALSE(same(caption(2, stake), kStakeRefusedColour)) << stake;
 }
 
+TEST_F(MenuScreens, TheRatePromptShowsEveryEighthMatchUntilRated) {
+  auto enterMenu = [&] {
+    app_->scenes().LoadScene(kMenuSceneName);
+    app_->tick(1.0 / 60);
+    app_->tick(1.0 / 60);
+  };
+  EXPECT_FALSE(shown("RateWindow")) << "a fresh installation (GamesPlayed 1) shows no prompt";
+  app_->prefs().SetInt("GamesPlayed", 8);
+  enterMenu();
+  EXPECT_TRUE(shown("RateWindow"));
+  EXPECT_EQ(app_->prefs().GetInt("GamesPlayed", 0), 9);
+  enterMenu();
+  EXPECT_FALSE(shown("RateWindow"));
+  // Rated: never again, even at the next multiple of eight.
+  app_->prefs().SetInt("GamesPlayed", 16);
+  enterMenu();
+  ASSERT_TRUE(tap("RateWindow/Panel/RateButton"));
+  EXPECT_EQ(app_->prefs().GetInt("GameRated", 0), 1);
+  EXPECT_EQ(static_cast<HeadlessPlatform&>(app_->platform()).openedUrls.back(),
+            "market://details?id=com.tumbledash.mobile");
+  app_->prefs().SetInt("GamesPlayed", 24);
+  enterMenu();
+  EXPECT_FALSE(shown("RateWindow"));
+}
+
 TEST_F(MenuScreens, TableListOpensAndClosesWithOfflineMode) {
   ASSERT_TRUE(tap("MenuCanvas/PlayOfflineButton"));
   EXPECT_TRUE(gm().offlineMode);
