@@ -48,6 +48,7 @@ struct Options {
   double pongTimeoutSeconds = 25;
   double maxSessions = 50000;
   std::string titleId;
+  double rejoinGraceSeconds = 60;
 };
 
 // One table of settings: name (a flag "--name" and a config key "name"), help, and where it goes.
@@ -82,6 +83,8 @@ std::vector<Setting> settingsOf(Options& o) {
       {"pong-timeout", "seconds without a frame before a socket is dropped (default 25)", nullptr,
        &o.pongTimeoutSeconds},
       {"max-sessions", "open sessions at most (default 50000)", nullptr, &o.maxSessions},
+      {"rejoin-grace", "seconds a player whose connection was lost in a running match keeps the seat (default 60; "
+                       "0: the seat leaves at once)", nullptr, &o.rejoinGraceSeconds},
   };
 }
 
@@ -199,6 +202,7 @@ int main(int argc, char** argv) {
   hs.durability = o.durability == "normal" ? td::SqliteStoreSettings::Durability::Normal
                                            : td::SqliteStoreSettings::Durability::Full;
   hs.backend.titleId = o.titleId;
+  hs.room.rejoinGraceMillis = static_cast<int64_t>(std::max(0.0, o.rejoinGraceSeconds) * 1000);
   hs.backend.passwordHash =
       o.hashCost == "minimum" ? td::PasswordHashSettings::minimum() : td::PasswordHashSettings::interactive();
   std::unique_ptr<td::HostedServices> services;
@@ -247,6 +251,7 @@ int main(int argc, char** argv) {
   while (!stopSignal) {
     struct timespec t{0, 50 * 1000 * 1000};
     nanosleep(&t, nullptr);
+    services->roomHub().expireAway();  // seats whose grace has passed leave their rooms
   }
   logLine("tumbledash-server: draining (signal " + std::to_string(stopSignal) + ")");
   server.stopAccepting();

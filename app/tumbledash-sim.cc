@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     std::printf(
         "usage: tumbledash-sim [--data DIR] [--mode %s] [--seats 2..4|mix] [--humans H|mix]\n"
         "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
-        "                      [--server URL [--server-ca FILE] [--insecure]] [--cheat] [--dice-log FILE]\n"
+        "                      [--server URL [--server-ca FILE] [--insecure]] [--cheat] [--drops] [--dice-log FILE]\n"
         "       tumbledash-sim --check-dice LOG\n"
         "       tumbledash-sim --matchmaking [--devices 1..4] [--table two|four|private|offline|all]\n"
         "                      [--mode M] [--stake 0..7] [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"

@@ -33,6 +33,7 @@ using RefusalHandler = std::function<void(const char* verb, const ServiceError& 
   X(joinRandomRoom, (const Properties& expected, int expectedMaxPlayers), (expected, expectedMaxPlayers))         \
   X(createRoom, (const std::optional<std::string>& name, const RoomOptions& options), (name, options))            \
   X(joinRoom, (const std::string& name), (name))                                                                  \
+  X(rejoinRoom, (const std::string& name), (name))                                                                \
   X(setRoomOpen, (bool open), (open))                                                                             \
   X(setRoomVisible, (bool visible), (visible))                                                                    \
   X(setRoomProperties, (const Properties& changes), (changes))                                                    \

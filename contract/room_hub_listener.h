@@ -12,7 +12,10 @@
 // joiner's own actor id); onCreateRoomFailed / onJoinRoomFailed / onRandomJoinFailed(code, message);
 // onLeftRoom; onPlayerConnected(player); onPlayerDisconnected(player); onMasterClientSwitched(new master);
 // onRoomPropertiesChanged(all custom properties, open, visible) — every member hears of every change, its
-// author included; onEvent(code, content, sender's actor id).
+// author included; onEvent(code, content, sender's actor id); onPlayerAway(player) / onPlayerReturned(player):
+// a player's connection was lost in a running match and its seat waits for it / it came back;
+// onRejoinedRoom(room as it is now, the returning player's actor id, how many events the hub had taken from
+// it), followed by everything the room said while it was away, in order.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +43,10 @@ namespace td {
   X(onMasterClientSwitched, (const RoomPlayer& newMaster), (newMaster))                                        \
   X(onRoomPropertiesChanged, (const Properties& customProperties, bool isOpen, bool isVisible),                \
     (customProperties, isOpen, isVisible))                                                                     \
-  X(onEvent, (uint8_t code, const EventContent& content, int senderActorId), (code, content, senderActorId))
+  X(onEvent, (uint8_t code, const EventContent& content, int senderActorId), (code, content, senderActorId))     \
+  X(onPlayerAway, (const RoomPlayer& player), (player))                                                        \
+  X(onPlayerReturned, (const RoomPlayer& player), (player))                                                    \
+  X(onRejoinedRoom, (const RoomSnapshot& room, int localActorId, int eventsTaken), (room, localActorId, eventsTaken))
 
 class RoomHubListener {
  public:

@@ -16,7 +16,9 @@
 // Remote seats' events: throws (50), moves (51), finishes (178) and turn ends (172) of another seat are
 // released to the board and to the turn order only in that seat's turn on this device and when the board is
 // idle (match/remote_turn_queue.h), so that a device that is still playing an earlier turn cannot apply them
-// inside the wrong turn. Every event is checked at entry: a malformed content, or one whose sender is not
+// inside the wrong turn. A seat's leaving is held the same way, behind its events and until its turn (or
+// at once when it no longer plays or the match has not begun), so that every device takes its pawns off at
+// the same point of the match. Every event is checked at entry: a malformed content, or one whose sender is not
 // the player of the seat it names, is logged and dropped.
 //
 // Dice (game_gui_dice.cc, match/fair_dice.h): the turn manager deals every throw of the match. The first turn
@@ -206,6 +208,13 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   void onEvent(uint8_t code, const EventContent& content, int senderActor) override;
   void onPlayerDisconnected(const RoomPlayer& player) override;
   void onPlayerConnected(const RoomPlayer& player) override;
+  // A player's connection was lost mid-match / it came back (game_gui_away.cc).
+  void onPlayerAway(const RoomPlayer& player) override;
+  void onPlayerReturned(const RoomPlayer& player) override;
+  // This device's own connection went and came back.
+  void onConnectionDropped() override;
+  void onRejoinedRoom() override;
+  bool isAway(int playerIndex) const { return awaySeats_.count(playerIndex) > 0; }
 
   // Remote events waiting for their seat's turn (tests and the simulator).
   size_t heldEvents() const { return held_.size(); }
@@ -265,6 +274,7 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   bool diceStartLogged_ = false;
   std::vector<EarlyOpening> earlyOpenings_;  // openings that came before the seats were set up
   std::set<int> refusedSeats_;               // seats refused for their dice; their events are dropped
+  std::set<int> awaySeats_;                  // seats whose player's connection is lost for now
   match::RemoteTurnQueue held_{[this](const match::RemoteItem& h) { return mayRunRemote(h); }, [this](match::RemoteItem& i) { runRemote(i); }};
 };
 

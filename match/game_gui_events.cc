@@ -125,20 +125,25 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
 void GameGUIController::onPlayerDisconnected(const RoomPlayer& player) {
   app().log().info("Player disconnected: " + player.nickName);
   const int seat = GetPlayerPosition(player.nickName);
-  if (seat >= 0 && held_.waiting(seat)) {
-    // The seat's earlier events wait for its turn here; it leaves after them, as it did on its device.
+  if (seat >= 0) {
+    // The seat leaves after its earlier events, and in its own turn (mayRunRemote), so that it leaves at the
+    // same point of the match on every device, however far each device has played when the news comes.
     held_.push(RemoteItem{RemoteItem::Kind::Left, 0, {}, player.actorId, player.nickName, seat});
     held_.pump();
     return;
   }
-  if (seat >= 0) setPlayerDisconnected(seat);
   CheckPlayersIfShouldFinishGame();
 }
 
 bool GameGUIController::mayRunRemote(const RemoteItem& head) {
   if (FinishWindowActive()) return true;  // drained and dropped by runRemote
   if (board.busy && board.busy()) return false;
-  if (head.kind == RemoteItem::Kind::Left) return true;
+  if (head.kind == RemoteItem::Kind::Left) {
+    // Before the first turn, in the seat's own turn, or once the seat no longer plays (finished).
+    if (phase_ != match::MatchPhase::Playing) return true;
+    auto* panel = panelOf(head.seat);
+    return currentPlayerIndex == head.seat || !panel || !panel->Active;
+  }
   if (phase_ != match::MatchPhase::Playing) return false;
   if (currentPlayerIndex == head.seat) return true;
   // A seat also places itself outside its turn when it is the last one playing on its device (everybody

@@ -199,6 +199,7 @@ void GameGUIController::setPlayerDisconnected(int i) {
   if (i < 0 || i >= static_cast<int>(playerObjects.size())) return;
   diceSeatLeft(i);
   requiredToStart -= 1;
+  awaySeats_.erase(i);
   if (FinishWindowActive()) return;
   PlayerAvatarController* panel = panelOf(i);
   const bool finished = panel && panel->finished;

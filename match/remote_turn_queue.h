@@ -3,7 +3,7 @@
 // Every device plays bots by itself and follows the humans of other devices through their events. With
 // network delay a device can still be playing an earlier turn (a bot's last move, say) when the next
 // human's throw arrives; applied at once, that throw would be played inside the wrong seat's turn. So the
-// throws, moves, finishes and turn ends of a seat (and the seat's leaving, once any of its events wait) are
+// throws, moves, finishes and turn ends of a seat (and the seat's leaving) are
 // queued per seat and released, oldest first, only while that seat holds the turn on this device (a finish
 // also once the seat is the last one playing here) and the board has finished animating what came before.
 // Events of different seats never block each other: a seat's events are caused by the turns before it,

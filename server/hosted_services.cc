@@ -16,7 +16,7 @@ HostedServices::HostedServices(HostedServicesSettings settings) : HostedServices
 HostedServices::HostedServices(std::unique_ptr<Store> store, HostedServicesSettings settings)
     : clock_(settings.clock ? settings.clock : &systemClock_), store_(std::move(store)) {
   backend_ = std::make_unique<Backend>(*store_, settings.backend, *clock_, settings.social);
-  roomHub_ = std::make_unique<RoomHub>(*backend_, settings.room);
+  roomHub_ = std::make_unique<RoomHub>(*backend_, settings.room, clock_);
   chatHub_ = std::make_unique<ChatHub>(*backend_, settings.chat);
 }
 

@@ -46,6 +46,8 @@ void HubRoomLink::createRoom(const std::optional<std::string>& name, const RoomO
 
 void HubRoomLink::joinRoom(const std::string& name) { hub_.joinRoom(connection_, name); }
 
+void HubRoomLink::rejoinRoom(const std::string& name) { hub_.rejoinRoom(connection_, name); }
+
 void HubRoomLink::setRoomOpen(bool open) { refused("setRoomOpen", hub_.setRoomOpen(connection_, open)); }
 
 void HubRoomLink::setRoomVisible(bool visible) { refused("setRoomVisible", hub_.setRoomVisible(connection_, visible)); }

@@ -3,11 +3,28 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "server/random_secret.h"
 #include "server/text_checks.h"
 
 namespace td {
+
+struct RoomHub::Member {
+  // A seat whose connection was lost in a running match: what the room says meanwhile waits here for it.
+  struct Away {
+    int64_t since = 0;
+    std::mutex mutex;  // senders append with the hub's lock shared
+    std::vector<std::function<void(RoomHubListener&)>> backlog;
+    bool overflow = false;
+  };
+  int actorId = 0;
+  RoomConnectionId connection = 0;  // 0 while away
+  std::string userId;
+  std::shared_ptr<std::atomic<int>> eventsTaken = std::make_shared<std::atomic<int>>(0);  // from this seat
+  std::shared_ptr<Away> away;
+};
 
 struct RoomHub::Room {
   std::string name;
@@ -18,10 +35,6 @@ struct RoomHub::Room {
   bool isVisible = true;
   Properties properties;
   std::vector<std::string> lobbyKeys;
-  struct Member {
-    int actorId;
-    RoomConnectionId connection;
-  };
   std::vector<Member> members;  // entry order
   int nextActorId = 1;
   int masterActorId = 0;
@@ -37,7 +50,8 @@ struct RoomHub::Connection {
   int actorId = 0;
 };
 
-RoomHub::RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings) : verifier_(verifier), settings_(settings) {}
+RoomHub::RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings, const ServiceClock* clock)
+    : verifier_(verifier), settings_(settings), clock_(clock ? clock : &systemClock_) {}
 
 RoomHub::~RoomHub() = default;
 
@@ -52,6 +66,22 @@ const RoomHub::Connection* RoomHub::find(RoomConnectionId id) const {
 }
 
 RoomPlayer RoomHub::playerOf(const Connection& c) const { return RoomPlayer{c.actorId, c.userId, c.userId}; }
+RoomPlayer RoomHub::playerOf(const Member& m) const { return RoomPlayer{m.actorId, m.userId, m.userId}; }
+
+// Says `f` to the member now, or keeps it for when the member's player comes back.
+template <class F>
+void RoomHub::tell(const Member& m, F&& f) {
+  if (!m.away) {
+    if (Connection* c = find(m.connection)) f(*c->listener);
+    return;
+  }
+  std::lock_guard lock(m.away->mutex);
+  if (m.away->backlog.size() >= settings_.maxAwayBacklog) {
+    m.away->overflow = true;
+    return;
+  }
+  m.away->backlog.emplace_back(std::forward<F>(f));
+}
 
 RoomSnapshot RoomHub::snapshotOf(const Room& room) const {
   RoomSnapshot s;
@@ -62,13 +92,13 @@ RoomSnapshot RoomHub::snapshotOf(const Room& room) const {
   s.customProperties = room.properties;
   s.lobbyProperties = room.lobbyKeys;
   s.masterActorId = room.masterActorId;
-  for (const auto& m : room.members) s.players.push_back(playerOf(*find(m.connection)));
+  for (const auto& m : room.members) s.players.push_back(playerOf(m));
   return s;
 }
 
 bool RoomHub::userInRoom(const Room& room, const std::string& userId) const {
   return std::any_of(room.members.begin(), room.members.end(),
-                     [&](const Room::Member& m) { return find(m.connection)->userId == userId; });
+                     [&](const Member& m) { return m.userId == userId; });
 }
 
 std::optional<std::string> RoomHub::checkProperties(const Properties& props) const {
@@ -150,7 +180,11 @@ Result<> RoomHub::leaveLobby(RoomConnectionId id) {
 void RoomHub::enter(RoomConnectionId id, Connection& c, Room& room, bool created) {
   if (c.state == Connection::State::Lobby) c.listener->onLeftLobby();
   const int actor = room.nextActorId++;
-  room.members.push_back(Room::Member{actor, id});
+  Member member;
+  member.actorId = actor;
+  member.connection = id;
+  member.userId = c.userId;
+  room.members.push_back(std::move(member));
   if (created) room.masterActorId = actor;
   c.state = Connection::State::InRoom;
   c.room = &room;
@@ -159,11 +193,12 @@ void RoomHub::enter(RoomConnectionId id, Connection& c, Room& room, bool created
   c.listener->onJoinedRoom(snapshotOf(room), actor);
   const RoomPlayer newcomer = playerOf(c);
   for (const auto& m : room.members)
-    if (m.connection != id) find(m.connection)->listener->onPlayerConnected(newcomer);
+    if (m.connection != id) tell(m, [newcomer](RoomHubListener& l) { l.onPlayerConnected(newcomer); });
 }
 
 void RoomHub::joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers) {
   std::lock_guard lock(mutex_);
+  expireAwayLocked();
   Connection* c = find(id);
   if (!c) return;
   if (c->state == Connection::State::InRoom)
@@ -186,6 +221,7 @@ void RoomHub::joinRandomRoom(RoomConnectionId id, const Properties& expected, in
 
 void RoomHub::createRoom(RoomConnectionId id, const std::optional<std::string>& name, const RoomOptions& options) {
   std::lock_guard lock(mutex_);
+  expireAwayLocked();
   Connection* c = find(id);
   if (!c) return;
   const auto fail = [&](RoomErrorCode code, const std::string& message) {
@@ -231,6 +267,7 @@ void RoomHub::createRoom(RoomConnectionId id, const std::optional<std::string>& 
 
 void RoomHub::joinRoom(RoomConnectionId id, std::string_view name) {
   std::lock_guard lock(mutex_);
+  expireAwayLocked();
   Connection* c = find(id);
   if (!c) return;
   const auto fail = [&](RoomErrorCode code, const std::string& message) {
@@ -268,7 +305,9 @@ std::vector<RoomListEntry> RoomHub::roomList(RoomConnectionId id) const {
 
 void RoomHub::broadcastProperties(const Room& room) {
   for (const auto& m : room.members)
-    find(m.connection)->listener->onRoomPropertiesChanged(room.properties, room.isOpen, room.isVisible);
+    tell(m, [p = room.properties, open = room.isOpen, visible = room.isVisible](RoomHubListener& l) {
+      l.onRoomPropertiesChanged(p, open, visible);
+    });
 }
 
 Result<> RoomHub::setRoomOpen(RoomConnectionId id, bool open) {
@@ -322,8 +361,12 @@ Result<> RoomHub::raiseEvent(RoomConnectionId id, uint8_t code, const EventConte
   if (const auto* text = std::get_if<std::string>(&content); text && text->size() > settings_.maxEventContentBytes)
     return serviceError(ServiceErrorCode::InvalidRequest,
                         fmt::format("Event content is longer than {} bytes", settings_.maxEventContentBytes));
-  for (const auto& m : c->room->members)
-    if (m.connection != id) find(m.connection)->listener->onEvent(code, content, c->actorId);
+  for (const auto& m : c->room->members) {
+    if (m.connection == id)
+      m.eventsTaken->fetch_add(1);
+    else
+      tell(m, [code, content, actor = c->actorId](RoomHubListener& l) { l.onEvent(code, content, actor); });
+  }
   return {};
 }
 
@@ -331,23 +374,92 @@ Result<> RoomHub::raiseEvent(RoomConnectionId id, uint8_t code, const EventConte
 
 void RoomHub::exitRoom(Connection& c) {
   Room& room = *c.room;
-  const RoomPlayer leaver = playerOf(c);
-  std::erase_if(room.members, [&](const Room::Member& m) { return m.actorId == leaver.actorId; });
   c.room = nullptr;
   c.state = Connection::State::Master;
+  const int actor = c.actorId;
   c.actorId = 0;
+  removeMember(room, actor);
+}
+
+void RoomHub::removeMember(Room& room, int actorId) {
+  auto it = std::find_if(room.members.begin(), room.members.end(), [&](const Member& m) { return m.actorId == actorId; });
+  if (it == room.members.end()) return;
+  const RoomPlayer leaver = playerOf(*it);
+  if (it->away) --awaySeats_;
+  room.members.erase(it);
   if (room.members.empty()) {
     roomsByAge_.erase(room.seq);
     const std::string name = room.name;  // a copy: erasing destroys `room`
     rooms_.erase(name);
     return;
   }
-  for (const auto& m : room.members) find(m.connection)->listener->onPlayerDisconnected(leaver);
+  for (const auto& m : room.members) tell(m, [leaver](RoomHubListener& l) { l.onPlayerDisconnected(leaver); });
   if (room.masterActorId == leaver.actorId) {
     room.masterActorId = room.members.front().actorId;
-    const RoomPlayer master = playerOf(*find(room.members.front().connection));
-    for (const auto& m : room.members) find(m.connection)->listener->onMasterClientSwitched(master);
+    const RoomPlayer master = playerOf(room.members.front());
+    for (const auto& m : room.members) tell(m, [master](RoomHubListener& l) { l.onMasterClientSwitched(master); });
   }
+}
+
+void RoomHub::goAway(Connection& c) {
+  Room& room = *c.room;
+  auto it = std::find_if(room.members.begin(), room.members.end(), [&](const Member& m) { return m.actorId == c.actorId; });
+  c.room = nullptr;
+  c.state = Connection::State::Master;
+  c.actorId = 0;
+  if (it == room.members.end()) return;
+  it->connection = 0;
+  it->away = std::make_shared<Member::Away>();
+  it->away->since = clock_->nowMillis();
+  ++awaySeats_;
+  const RoomPlayer player = playerOf(*it);
+  for (const auto& m : room.members)
+    if (m.actorId != player.actorId) tell(m, [player](RoomHubListener& l) { l.onPlayerAway(player); });
+}
+
+void RoomHub::expireAwayLocked() {
+  if (awaySeats_ == 0) return;
+  const int64_t now = clock_->nowMillis();
+  std::vector<std::pair<std::string, int>> expired;
+  for (auto& [name, room] : rooms_)
+    for (auto& m : room->members)
+      if (m.away && now - m.away->since >= settings_.rejoinGraceMillis) expired.emplace_back(name, m.actorId);
+  for (auto& [name, actor] : expired)
+    if (auto it = rooms_.find(name); it != rooms_.end()) removeMember(*it->second, actor);
+}
+
+void RoomHub::expireAway() {
+  std::lock_guard lock(mutex_);
+  expireAwayLocked();
+}
+
+void RoomHub::rejoinRoom(RoomConnectionId id, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  expireAwayLocked();
+  Connection* c = find(id);
+  if (!c) return;
+  const auto fail = [&](RoomErrorCode code, const std::string& message) { c->listener->onJoinRoomFailed(code, message); };
+  if (c->state == Connection::State::InRoom) return fail(RoomErrorCode::NotAllowedInState, "Already in a room");
+  auto it = rooms_.find(name);
+  if (it == rooms_.end()) return fail(RoomErrorCode::RoomNotFound, "No seat to come back to: the room is gone");
+  Room& room = *it->second;
+  auto m = std::find_if(room.members.begin(), room.members.end(),
+                        [&](const Member& x) { return x.userId == c->userId && x.away; });
+  if (m == room.members.end() || m->away->overflow)
+    return fail(RoomErrorCode::RoomNotFound, "No seat to come back to in this room");
+  if (c->state == Connection::State::Lobby) c->listener->onLeftLobby();
+  const std::shared_ptr<Member::Away> away = std::move(m->away);
+  m->away.reset();
+  --awaySeats_;
+  m->connection = id;
+  c->state = Connection::State::InRoom;
+  c->room = &room;
+  c->actorId = m->actorId;
+  c->listener->onRejoinedRoom(snapshotOf(room), m->actorId, m->eventsTaken->load());
+  for (auto& said : away->backlog) said(*c->listener);
+  const RoomPlayer player = playerOf(*m);
+  for (const auto& other : room.members)
+    if (other.actorId != player.actorId) tell(other, [player](RoomHubListener& l) { l.onPlayerReturned(player); });
 }
 
 Result<> RoomHub::leaveRoom(RoomConnectionId id) {
@@ -365,7 +477,12 @@ void RoomHub::disconnect(RoomConnectionId id, DisconnectCause cause) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return;
   Connection& c = *it->second;
-  if (c.room) exitRoom(c);
+  // A connection lost while its match runs (the room is closed) keeps its seat for the grace period.
+  const bool lost = cause == DisconnectCause::ConnectionLost || cause == DisconnectCause::BackgroundTimeout;
+  if (c.room && lost && !c.room->isOpen && settings_.rejoinGraceMillis > 0)
+    goAway(c);
+  else if (c.room)
+    exitRoom(c);
   c.listener->onDisconnected(cause);
   connections_.erase(it);
 }

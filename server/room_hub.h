@@ -14,7 +14,12 @@
 //  - actor ids count from 1 per room in entry order; the creator is master, and when the master leaves
 //    the earliest remaining player is, announced by onMasterClientSwitched to every remaining player;
 //  - an event reaches every other member in the sender's order and never the sender;
-//  - a connection that goes away (disconnect, for any cause) leaves its room exactly as leaveRoom does;
+//  - a connection that goes away (disconnect, for any cause) leaves its room exactly as leaveRoom does, except
+//    that one lost (ConnectionLost, BackgroundTimeout) in a closed room (a match runs) keeps its seat for
+//    rejoinGraceMillis: the others hear onPlayerAway, everything the room says meanwhile is kept for it, and
+//    the same user may come back to the seat (rejoinRoom: onRejoinedRoom with how many of its events the hub
+//    had taken, then what it missed, in order; the others hear onPlayerReturned). Past the grace the seat
+//    leaves as above (expireAway, run by the hub's own verbs and by whoever drives its time);
 //  - names, properties and event contents are bounded (RoomHubSettings) and refused with a clear message.
 // Thread-safe; listeners are called with the lock held (see RoomHubListener).
 #pragma once
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "server/access_token_verifier.h"
+#include "server/service_clock.h"
 #include "contract/room_hub_listener.h"
 #include "contract/room_types.h"
 #include "contract/service_result.h"
@@ -49,13 +55,16 @@ struct RoomHubSettings {
   std::size_t maxPropertyValueBytes = 4096;  // a text property (the bot plan is about 700 bytes)
   std::size_t maxProperties = 32;            // per room, and per request
   std::size_t maxEventContentBytes = 4096;
+  int64_t rejoinGraceMillis = 60000;         // a lost connection's seat in a running match waits this long
+  std::size_t maxAwayBacklog = 20000;        // messages kept for an away seat; more, and it cannot come back
 };
 
 using RoomConnectionId = uint64_t;  // 0 is never a valid connection
 
 class RoomHub {
  public:
-  explicit RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings = {});
+  // `clock` (null: the wall clock) times the rejoin grace; it must outlive the hub.
+  explicit RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings = {}, const ServiceClock* clock = nullptr);
   ~RoomHub();
   RoomHub(const RoomHub&) = delete;
   RoomHub& operator=(const RoomHub&) = delete;
@@ -76,6 +85,11 @@ class RoomHub {
   void joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers);
   void createRoom(RoomConnectionId id, const std::optional<std::string>& name, const RoomOptions& options);
   void joinRoom(RoomConnectionId id, std::string_view name);
+  // Back to this user's seat in `name`, kept since its connection was lost: onRejoinedRoom, or
+  // onJoinRoomFailed(RoomNotFound) when there is no such seat (any more).
+  void rejoinRoom(RoomConnectionId id, std::string_view name);
+  // Seats away longer than the grace leave their rooms now.
+  void expireAway();
 
   // The visible rooms of the connection's application version, for a connection in the lobby (else empty).
   std::vector<RoomListEntry> roomList(RoomConnectionId id) const;
@@ -112,13 +126,23 @@ class RoomHub {
   bool userInRoom(const Room& room, const std::string& userId) const;
   void enter(RoomConnectionId id, Connection& c, Room& room, bool created);
   void exitRoom(Connection& c);
+  struct Member;
+  void removeMember(Room& room, int actorId);
+  void goAway(Connection& c);
+  void expireAwayLocked();
+  template <class F>
+  void tell(const Member& m, F&& f);
+  RoomPlayer playerOf(const Member& m) const;
   void broadcastProperties(const Room& room);
 
   AccessTokenVerifier& verifier_;
   RoomHubSettings settings_;
+  SystemServiceClock systemClock_;
+  const ServiceClock* clock_;
   mutable std::shared_mutex mutex_;
   RoomConnectionId nextId_ = 1;
   uint64_t nextRoomSeq_ = 1;
+  int awaySeats_ = 0;  // seats kept for a lost connection, over all rooms
   std::unordered_map<RoomConnectionId, std::unique_ptr<Connection>> connections_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;  // by name
   std::map<uint64_t, Room*> roomsByAge_;                             // creation order, for random joins

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,7 @@
 #include "platform/services/chat_service.h"
 #include "platform/services/in_process_services.h"
 #include "platform/services/network_services.h"
+#include "platform/services/room_service_client.h"
 #include "scenes/game_scene.h"
 #include "server/hosted_services.h"
 #include "sim/counted_room_service.h"
@@ -172,6 +174,8 @@ SimServices::SimServices() {
   dir_ = dir.string();
   HostedServicesSettings settings;
   settings.dataDir = dir_;
+  clock_ = std::make_unique<ManualServiceClock>();
+  settings.clock = clock_.get();
   services_ = std::make_shared<HostedServices>(settings);
 }
 
@@ -288,6 +292,18 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
       })) {
     out.hung = true;
     out.divergence = "devices did not meet in the room";
+    return out;
+  }
+  {
+    // Matchmaking closes the room before a match starts (so a seat whose connection is lost waits for it).
+    App::Scope scope(*devices[0]->app);
+    devices[0]->room->setRoomOpen(false);
+  }
+  if (!ticker.until([&] {
+        return std::all_of(devices.begin(), devices.end(), [](auto& d) { return d->room->room() && !d->room->room()->isOpen; });
+      })) {
+    out.hung = true;
+    out.divergence = "the room did not close";
     return out;
   }
 
@@ -416,15 +432,59 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
       }
     };
 
+  // Drops: which devices lose their connection, when and for how long.
+  struct Drop {
+    size_t device;
+    double at, back;
+    bool started = false, ended = false;
+    RoomServiceClient* client = nullptr;
+  };
+  std::vector<Drop> drops;
+  if (setup.drops && !shared.network()) {
+    Random dropRandom(setup.seed * 977 + static_cast<uint64_t>(setup.mode) * 13 + setup.seats);
+    for (size_t i = 0; i < devices.size(); ++i) {
+      if (devices[i]->spectator || (forging && i + 1 == devices.size()) || dropRandom.Range(0, 2) == 0) continue;
+      Drop d{i, dropRandom.Range(5.0f, 400.0f), 0};
+      // Device 0 always comes back, so that some device is left to finish the match.
+      const bool pastGrace = i > 0 && dropRandom.Range(0, 4) == 0;
+      d.back = d.at + (pastGrace ? dropRandom.Range(65.0f, 120.0f) : dropRandom.Range(2.0f, 50.0f));
+      d.client = dynamic_cast<RoomServiceClient*>(devices[i]->bindings->get<RoomService>());
+      if (d.client) drops.push_back(d);
+    }
+  }
+  auto stepDrops = [&] {
+    for (Drop& d : drops) {
+      if (!d.started && t >= d.at) {
+        d.started = true;
+        out.drops += 1;
+        App::Scope scope(*devices[d.device]->app);
+        d.client->setReachable(false);
+        d.client->simulateConnectionLoss();
+      }
+      if (d.started && !d.ended && t >= d.back) {
+        d.ended = true;
+        d.client->setReachable(true);
+      }
+      // A device whose seat is gone is out of the match: no longer compared or waited for.
+      if (d.started && d.client->state() == RoomClientState::Disconnected)
+        std::erase(honest, d.device);
+    }
+  };
+
   // Play, comparing turn by turn after every frame.
   size_t checked = 0;
-  Device& first = *devices[honest.front()];
   auto over = [&] {
     return std::all_of(honest.begin(), honest.end(), [&](size_t i) { return devices[i]->gui->FinishWindowActive(); });
   };
   while (!over() && t < setup.maxVirtualSeconds) {
     if (!ticker.frame()) break;
+    if (ManualServiceClock* clock = shared.clock()) {
+      clock->advanceMillis(std::llround((t + kFrame) * 1000) - std::llround(t * 1000));
+      shared.services()->roomHub().expireAway();
+    }
     t += kFrame;
+    stepDrops();
+    if (honest.empty()) break;
     // When the ready reports, the dice openings and the first turn were complete on every honest device.
     auto all = [&](auto pred) { return std::all_of(honest.begin(), honest.end(), [&](size_t i) { return pred(*devices[i]); }); };
     if (out.readyAt < 0 && all([](Device& d) { return d.app->instance<GameManager>().readyPlayersCount >= d.gui->requiredToStart; }))
@@ -435,13 +495,15 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     for (size_t i : honest) common = std::min(common, devices[i]->turns.size());
     for (; checked < common; ++checked)
       for (size_t i : honest)
-        if (devices[i]->turns[checked] != first.turns[checked] && !out.diverged) {
+        if (devices[i]->turns[checked] != devices[honest.front()]->turns[checked] && !out.diverged) {
           out.diverged = true;
           out.divergence = fmt::format("turn {}: device{} \"{}\" vs device{} \"{}\"", checked + 1, honest.front(),
-                                       first.turns[checked], i, devices[i]->turns[checked]);
+                                       devices[honest.front()]->turns[checked], i, devices[i]->turns[checked]);
         }
     if (out.diverged) break;
   }
+  if (honest.empty()) honest.push_back(0);  // nobody kept a seat: judged on the first device (it hangs)
+  Device& first = *devices[honest.front()];
   out.virtualSeconds = t;
   out.finished = over();
   out.hung = !out.finished && !out.diverged;
@@ -473,6 +535,20 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
       out.diverged = true;
       out.divergence = fmt::format("{} of {} forged throws accepted; the forger's seat {}", out.acceptedForged,
                                    out.forgedThrows, out.forgerLeft ? "left" : "still plays on an honest device");
+    }
+  }
+  // Drops: a device back within the grace is placed in its own seat; a seat that left is placed nowhere.
+  for (const Drop& d : drops) {
+    if (!d.started) continue;
+    const std::string& id = devices[d.device]->playerId;
+    const bool placed = std::find(out.finishingOrder.begin(), out.finishingOrder.end(), id) != out.finishingOrder.end();
+    const bool kept = std::find(honest.begin(), honest.end(), d.device) != honest.end();
+    out.rejoined += kept;
+    out.seatsLost += !kept;
+    if (out.finished && !out.diverged && kept != placed) {
+      out.diverged = true;
+      out.divergence = fmt::format("device{} {} its seat but is {}placed", d.device, kept ? "kept" : "lost",
+                                   placed ? "" : "not ");
     }
   }
   // Every human device paid its own player for the place it recorded: stake out, prize in.
@@ -516,13 +592,15 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
 std::string describeMatch(int number, const MatchSetup& setup, const MatchOutcome& o) {
   std::string head = fmt::format("match {}: {} seats {} humans {} seed {}", number, modeName(setup.mode), setup.seats,
                                  setup.humans, setup.seed);
+  if (setup.drops && (o.diverged || o.hung)) head += fmt::format(" (drops {} back {} lost {})", o.drops, o.rejoined, o.seatsLost);
   if (o.diverged) return head + ": DIVERGED " + o.divergence;
   if (o.hung) return head + fmt::format(": HUNG after {:.0f} s virtual, {} turns {}", o.virtualSeconds, o.turns, o.divergence);
   std::string order;
   for (auto& id : o.finishingOrder) order += (order.empty() ? "" : ",") + (id.find("_BOT") == 0 ? id : id.substr(0, 6));
   std::string forgery;
+  if (setup.drops) forgery += fmt::format(", drops {} back {} lost {}", o.drops, o.rejoined, o.seatsLost);
   if (setup.forger)
-    forgery = fmt::format(", forged {} refused {} forger {}", o.forgedThrows, o.forgedThrows - o.acceptedForged,
+    forgery += fmt::format(", forged {} refused {} forger {}", o.forgedThrows, o.forgedThrows - o.acceptedForged,
                           o.forgerLeft ? "left" : "stayed");
   return head +
          fmt::format(": finished in {:.0f} s virtual, {} turns, order {}{}", o.virtualSeconds, o.turns, order, forgery);

@@ -32,6 +32,7 @@
 #include "core/game_enums.h"
 #include "platform/services/server_connection.h"
 #include "platform/services/simulated_link.h"
+#include "server/service_clock.h"
 
 namespace td {
 class App;
@@ -55,6 +56,10 @@ struct MatchSetup {
   // When set, the dice lines of the first honest device's log are appended to this file (for the dice
   // check of a log, match/dice_log_check.h).
   std::string diceLog;
+  // Human devices lose their connection at random moments (in-process only): about half of them once per
+  // match, for 2 to 50 s (back within the room's 60 s grace) or, one time in four, for 65 to 120 s (the seat
+  // leaves). Only the devices still in their seat are compared and waited for.
+  bool drops = false;
 };
 
 struct MatchOutcome {
@@ -77,6 +82,9 @@ struct MatchOutcome {
   // another device accepted, the virtual seconds from its sending to its check there.
   double readyAt = -1, diceOpenAt = -1, firstTurnAt = -1;
   std::vector<double> throwDelays;
+  // With drops: connections lost, devices back in their seat within the grace (each must be placed in the
+  // finishing order on every device), seats that left after the grace (placed nowhere).
+  int drops = 0, rejoined = 0, seatsLost = 0;
 };
 
 // The services every simulated match of a run shares: in-process (a store in a temporary folder), or a
@@ -92,6 +100,8 @@ class SimServices {
   bool network() const { return network_; }
   // In-process only (null over the network).
   HostedServices* services() { return services_.get(); }
+  // In-process only: the services' clock, which the matches move on with their virtual time.
+  ManualServiceClock* clock() { return clock_.get(); }
   std::shared_ptr<HostedServices> shared() { return services_; }
   // Installs one device's bindings (backend, room, chat) into `app`; `link` applies in-process only.
   // Over the network, returns why the address is refused.
@@ -105,6 +115,7 @@ class SimServices {
   ServerConnectionSettings server_;
   std::string runTag_;
   std::string dir_;
+  std::unique_ptr<ManualServiceClock> clock_;  // in-process: the services' time follows the virtual clock
   std::shared_ptr<HostedServices> services_;
 };
 

@@ -59,6 +59,10 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
       o.measureDice = true;
       continue;
     }
+    if (a == "--drops") {
+      o.drops = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return fail("missing value after " + a);
     const std::string& v = args[++i];
     if (a == "--mode") {
@@ -94,6 +98,7 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
     if (auto refused = ServerConnection::check(*o.server)) return fail("--server: " + *refused);
     // The network brings its own delays; the simulated ones are the in-process links'.
     if (o.latencyMs > 0 || o.jitterMs > 0) return fail("--latency-ms and --jitter-ms apply only without --server");
+    if (o.drops) return fail("--drops applies only without --server");
   } else if (!serverCa.empty() || insecure) {
     return fail("--server-ca and --insecure go with --server");
   }
@@ -114,6 +119,7 @@ MatchSetup matchSetup(const RunOptions& options, int i) {
     s.forger = true;
   }
   s.diceLog = options.diceLog;
+  s.drops = options.drops;
   s.latencySeconds = options.latencyMs / 1000.0;
   s.jitterSeconds = options.jitterMs / 1000.0;
   return s;

@@ -12,6 +12,8 @@
 //                                     more); the honest devices must refuse every forged throw
 //   --dice-log FILE                   appends each match's dice lines (of its first device) to FILE
 //   --measure-dice                    also prints when the dice opened and how long throws took to arrive
+//   --drops                           human devices lose their connection at random moments and come back
+//                                     (or not, past the 60 s grace) (in-process only, sim/match_sim.h)
 //   --check-dice FILE                 (alone) recomputes every throw of the matches in a log and says
 //                                     whether each checks out (sim/dice_check.h)
 #pragma once
@@ -37,6 +39,7 @@ struct RunOptions {
   bool cheat = false;
   std::string diceLog;
   bool measureDice = false;  // --measure-dice: print the dice timing line before the summary
+  bool drops = false;
 };
 
 struct RunSummary {

@@ -85,11 +85,16 @@ std::optional<std::string> installNetworkServices(App& app, const ServerConnecti
   if (auto refused = ServerConnection::check(settings)) return refused;
   auto connection = std::make_shared<ServerConnection>(settings);
   app.provide<BackendService>(std::make_shared<NetworkBackendService>(connection));
-  app.provide<RoomService>(std::make_shared<RoomServiceClient>(
+  auto room = std::make_shared<RoomServiceClient>(
       [connection](RoomHubListener& listener, RefusalHandler onRefused) {
         return std::make_unique<WireRoomLink>(connection, listener, std::move(onRefused));
       },
-      LinkSimulation{}));
+      LinkSimulation{});
+  // A lost socket ends the backend session too: coming back to a seat over the network would need a new
+  // sign-in first, which this binding does not do yet, so a lost connection goes to the connection-lost
+  // window at once, as before. The server still keeps the seat for its grace.
+  room->setRejoinGraceSeconds(0);
+  app.provide<RoomService>(room);
   app.provide<ChatService>(std::make_shared<ChatServiceClient>(
       [connection](ChatHubListener& listener, RefusalHandler onRefused) {
         return std::make_unique<WireChatLink>(connection, listener, std::move(onRefused));

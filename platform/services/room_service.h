@@ -66,6 +66,15 @@ class RoomServiceListener {
   virtual void onRoomPropertiesChanged(const Properties& /*customProperties*/) {}
   // An event another player of the room raised; senderId is its actor id.
   virtual void onEvent(uint8_t /*code*/, const EventContent& /*content*/, int /*senderId*/) {}
+  // Another player's connection was lost while the match runs: its seat waits for it (the service's rejoin
+  // grace) / it came back to it. Past the grace onPlayerDisconnected follows as for any leave.
+  virtual void onPlayerAway(const RoomPlayer& /*player*/) {}
+  virtual void onPlayerReturned(const RoomPlayer& /*player*/) {}
+  // This device's connection was lost while its match runs: the room copy stays, the events it raises wait,
+  // and the binding tries to get back to the seat. onRejoinedRoom when it is back (what the room said
+  // meanwhile follows, in order); onDisconnected when the seat is gone.
+  virtual void onConnectionDropped() {}
+  virtual void onRejoinedRoom() {}
 };
 
 class RoomService {

@@ -1,5 +1,7 @@
 #include "platform/services/room_service_client.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "platform/engine/app.h"
@@ -14,6 +16,11 @@ class RoomServiceClient::HubListener final : public RoomHubListener {
 
   void onConnectedToMaster() override {
     o_.deliver([&o = o_] {
+      if (o.rejoining_) {
+        // Connected again: ask for the seat; the room copy and the state stay as they are meanwhile.
+        o.send([&o, name = o.room_ ? o.room_->name : std::string()] { o.hubLink_->rejoinRoom(name); });
+        return;
+      }
       o.state_ = RoomClientState::ConnectedToMaster;
       o.forEachListener([](RoomServiceListener& l) { l.onConnectedToMaster(); });
     });
@@ -25,6 +32,15 @@ class RoomServiceClient::HubListener final : public RoomHubListener {
   }
   void onDisconnected(DisconnectCause cause) override {
     o_.deliver([&o = o_, cause] {
+      if (o.rejoining_) {
+        o.connected_ = false;
+        o.tryRejoin(1.0);  // the attempt failed: again in a second, while the grace lasts
+        return;
+      }
+      if (o.shouldRejoin(cause)) {
+        o.startRejoin(cause);
+        return;
+      }
       o.state_ = RoomClientState::Disconnected;
       o.connected_ = false;
       o.room_.reset();
@@ -50,6 +66,7 @@ class RoomServiceClient::HubListener final : public RoomHubListener {
   }
   void onJoinedRoom(const RoomSnapshot& room, int localActorId) override {
     o_.deliver([&o = o_, room, localActorId] {
+      o.raisedInRoom_.clear();
       o.room_ = room;
       o.localActor_ = localActorId;
       o.state_ = RoomClientState::InRoom;
@@ -64,6 +81,11 @@ class RoomServiceClient::HubListener final : public RoomHubListener {
   }
   void onJoinRoomFailed(RoomErrorCode code, const std::string& message) override {
     o_.deliver([&o = o_, code, message] {
+      if (o.rejoining_) {
+        if (o.app_) o.app_->log().error("RoomService: no seat to come back to: " + message);
+        o.giveUpRejoin();
+        return;
+      }
       o.endFailedJoin();
       o.forEachListener([&](RoomServiceListener& l) { l.onJoinRoomFailed(code, message); });
     });
@@ -115,6 +137,15 @@ class RoomServiceClient::HubListener final : public RoomHubListener {
       o.forEachListener([&](RoomServiceListener& l) { l.onEvent(code, content, senderActorId); });
     });
   }
+  void onPlayerAway(const RoomPlayer& player) override {
+    o_.deliver([&o = o_, player] { o.forEachListener([&](RoomServiceListener& l) { l.onPlayerAway(player); }); });
+  }
+  void onPlayerReturned(const RoomPlayer& player) override {
+    o_.deliver([&o = o_, player] { o.forEachListener([&](RoomServiceListener& l) { l.onPlayerReturned(player); }); });
+  }
+  void onRejoinedRoom(const RoomSnapshot& room, int localActorId, int eventsTaken) override {
+    o_.deliver([&o = o_, room, localActorId, eventsTaken] { o.rejoined(room, localActorId, eventsTaken); });
+  }
 
  private:
   RoomServiceClient& o_;
@@ -156,6 +187,7 @@ bool RoomServiceClient::connect(const std::string& gameVersion) {
   App* app = App::currentOrNull();
   if (!app) return false;
   app_ = app;
+  gameVersion_ = gameVersion;
   state_ = RoomClientState::Connecting;
   room_.reset();
   localActor_ = 0;
@@ -181,6 +213,7 @@ bool RoomServiceClient::joinLobby() {
 
 void RoomServiceClient::disconnect() {
   if (state_ == RoomClientState::Disconnected || state_ == RoomClientState::Disconnecting) return;
+  rejoining_ = false;
   state_ = RoomClientState::Disconnecting;
   send([this] { hubLink_->disconnect(DisconnectCause::ClientDisconnect); });
 }
@@ -276,13 +309,77 @@ RoomPlayer RoomServiceClient::localPlayer() const {
 
 bool RoomServiceClient::raiseEvent(uint8_t code, const EventContent& content, bool /*reliable*/) {
   if (state_ != RoomClientState::InRoom) return false;
+  raisedInRoom_.emplace_back(code, content);
+  if (rejoining_) return true;  // sent once back in the seat
   send(
       [this, code, content] { hubLink_->raiseEvent(code, content); });
   return true;
 }
 
+// ------------------------------------------------------------------ coming back to the seat
+
+bool RoomServiceClient::shouldRejoin(DisconnectCause cause) const {
+  const bool lost = cause == DisconnectCause::ConnectionLost || cause == DisconnectCause::BackgroundTimeout;
+  return lost && rejoinGrace_ > 0 && state_ == RoomClientState::InRoom && room_ && !room_->isOpen && app_;
+}
+
+void RoomServiceClient::startRejoin(DisconnectCause cause) {
+  rejoining_ = true;
+  rejoinCause_ = cause;
+  connected_ = false;
+  rejoinDeadline_ = app_->unscaledTime() + rejoinGrace_;
+  app_->log().info("RoomService: connection lost in a match; coming back to the seat");
+  forEachListener([](RoomServiceListener& l) { l.onConnectionDropped(); });
+  tryRejoin(0.5);
+}
+
+void RoomServiceClient::tryRejoin(double delay) {
+  std::weak_ptr<char> alive = alive_;
+  app_->post(
+      [this, alive] {
+        if (alive.expired() || !rejoining_) return;
+        if (app_->unscaledTime() > rejoinDeadline_) return giveUpRejoin();
+        if (!reachable_ || paused_) return tryRejoin(1.0);
+        send([this, auth = authValues(), version = gameVersion_] {
+          epoch_.fetch_add(1);
+          connected_ = true;
+          hubLink_->connect(auth, version);
+        });
+      },
+      delay);
+}
+
+void RoomServiceClient::giveUpRejoin() {
+  rejoining_ = false;
+  if (connected_) send([this] { hubLink_->disconnect(DisconnectCause::ClientDisconnect); });
+  connected_ = false;
+  epoch_.fetch_add(1);  // nothing more of this connection reaches the game
+  state_ = RoomClientState::Disconnected;
+  room_.reset();
+  localActor_ = 0;
+  raisedInRoom_.clear();
+  const DisconnectCause cause = rejoinCause_;
+  forEachListener([&](RoomServiceListener& l) { l.onDisconnected(cause); });
+}
+
+void RoomServiceClient::rejoined(const RoomSnapshot& room, int localActorId, int eventsTaken) {
+  if (!rejoining_) return;
+  rejoining_ = false;
+  room_ = room;
+  localActor_ = localActorId;
+  state_ = RoomClientState::InRoom;
+  // What the hub had not taken before the connection went, and what was raised meanwhile, in order.
+  const size_t from = std::min(raisedInRoom_.size(), static_cast<size_t>(std::max(eventsTaken, 0)));
+  for (size_t i = from; i < raisedInRoom_.size(); ++i)
+    send([this, e = raisedInRoom_[i]] { hubLink_->raiseEvent(e.first, e.second); });
+  app_->log().info(fmt::format("RoomService: back in the seat; {} events sent again", raisedInRoom_.size() - from));
+  forEachListener([](RoomServiceListener& l) { l.onRejoinedRoom(); });
+}
+
 bool RoomServiceClient::leaveRoom() {
   if (state_ != RoomClientState::InRoom) return false;
+  rejoining_ = false;
+  raisedInRoom_.clear();
   state_ = RoomClientState::Leaving;
   send([this] { hubLink_->leaveRoom(); });
   return true;

@@ -9,6 +9,12 @@
 // Pausing: setApplicationPaused(true) arms a drop after backgroundTimeout seconds of the App's unscaled
 // time; resuming first disarms it. A dropped connection leaves its room like leaveRoom, and the others are
 // told; this device hears onDisconnected.
+// Coming back: a connection lost while this device is in a closed room (its match runs) keeps the room copy
+// and the state InRoom; listeners hear onConnectionDropped, events raised meanwhile wait, and the client
+// connects again (every second, while the link is reachable, for rejoinGraceSeconds of the App's time) and
+// asks for its seat (rejoinRoom). Back in the seat it sends what the hub had not taken yet, in order (every
+// event raised in the room is kept until the room is left), and listeners hear onRejoinedRoom; when the
+// seat is gone or the grace has passed, they hear onDisconnected as for any lost connection.
 //
 // One App thread only, except that the link may call the internal listener from any thread (it then only
 // posts to the App). Destroying the client ends its connection.
@@ -18,6 +24,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "contract/room_hub_link.h"
 #include "contract/room_hub_listener.h"
@@ -62,6 +70,11 @@ class RoomServiceClient : public RoomService {
 
   // The transport goes away now (no goodbye); the hub drops the connection.
   void simulateConnectionLoss();
+  // While unreachable, attempts to connect again wait (a device out of the network).
+  void setReachable(bool reachable) { reachable_ = reachable; }
+  // How long the client tries to come back to its seat (the service keeps it 60 s by default too).
+  void setRejoinGraceSeconds(double seconds) { rejoinGrace_ = seconds; }
+  bool rejoining() const { return rejoining_; }
 
  protected:
   RoomHubLink& link() { return *hubLink_; }
@@ -76,6 +89,12 @@ class RoomServiceClient : public RoomService {
   void send(std::function<void()> work);  // through the link, skipped once this binding is gone
   void deliver(std::function<void()> apply);
   void logRefusal(const char* verb, const ServiceError& error);
+  // Coming back to the seat after a lost connection.
+  bool shouldRejoin(DisconnectCause cause) const;
+  void startRejoin(DisconnectCause cause);
+  void tryRejoin(double delay);
+  void giveUpRejoin();
+  void rejoined(const RoomSnapshot& room, int localActorId, int eventsTaken);
 
   SimulatedLink link_;
   std::shared_ptr<void> owner_;
@@ -92,6 +111,13 @@ class RoomServiceClient : public RoomService {
   std::string nickName_;
   bool paused_ = false;
   uint64_t pauseArm_ = 0;
+  std::string gameVersion_;
+  std::vector<std::pair<uint8_t, EventContent>> raisedInRoom_;  // every event raised since entering the room
+  bool rejoining_ = false;
+  bool reachable_ = true;
+  double rejoinGrace_ = 60;
+  double rejoinDeadline_ = 0;
+  DisconnectCause rejoinCause_ = DisconnectCause::ConnectionLost;
 };
 
 }  // namespace td

@@ -87,6 +87,15 @@ class RecordingRoomListener : public RoomHubListener, public LineRecorder {
   void onEvent(uint8_t code, const EventContent& content, int sender) override {
     add(fmt::format("event {} {} from {}", code, contentText(content), sender));
   }
+  void onPlayerAway(const RoomPlayer& p) override { add(fmt::format("playerAway {} {}", p.actorId, p.nickName)); }
+  void onPlayerReturned(const RoomPlayer& p) override {
+    add(fmt::format("playerReturned {} {}", p.actorId, p.nickName));
+  }
+  void onRejoinedRoom(const RoomSnapshot& room, int actor, int eventsTaken) override {
+    localActor = actor;
+    joined = room;
+    add(fmt::format("rejoinedRoom {} actor {} players {} taken {}", room.name, actor, room.players.size(), eventsTaken));
+  }
 };
 
 class RecordingChatListener : public ChatHubListener, public LineRecorder {

@@ -51,7 +51,8 @@ class RoomHubTest : public ::testing::Test {
   }
 
   testing::FixedTokens tokens;
-  RoomHub hub{tokens};
+  ManualServiceClock clock;
+  RoomHub hub{tokens, RoomHubSettings{}, &clock};
   std::vector<std::unique_ptr<Client>> clients;
 };
 
@@ -398,6 +399,60 @@ TEST_F(RoomHubTest, PropertyChangesReachEveryMemberAndAreBounded) {
   RoomOptions tooBig = publicRoom("k", 100);
   hub.createRoom(c.id, std::string("big"), tooBig);
   EXPECT_EQ(c.listener.take(), std::vector<std::string>{"createRoomFailed 7"});
+}
+
+// A connection lost while the room is closed (its match runs) keeps the seat for the grace: the others hear
+// that the player is away, what the room says meanwhile waits for it, and the same user comes back to the
+// same actor with the count of its events the hub took; nobody else can take the seat; past the grace the
+// seat leaves as any lost connection's does.
+TEST_F(RoomHubTest, ALostConnectionInARunningMatchKeepsTheSeatForTheGrace) {
+  Client& a = inLobby("A");
+  hub.createRoom(a.id, std::string("r"), publicRoom("k", 2));
+  Client& b = inLobby("B");
+  hub.joinRoom(b.id, "r");
+  ASSERT_TRUE(hub.setRoomOpen(a.id, false).ok());
+  ASSERT_TRUE(hub.raiseEvent(b.id, 179, int32_t{0}).ok());
+  a.listener.take();
+  b.listener.take();
+
+  hub.disconnect(b.id, DisconnectCause::ConnectionLost);
+  EXPECT_EQ(a.listener.take(), std::vector<std::string>{"playerAway 2 B"});
+  EXPECT_EQ(b.listener.take(), std::vector<std::string>{"disconnected 1"});
+  EXPECT_EQ(hub.roomSnapshot("r")->players.size(), 2u);
+  ASSERT_TRUE(hub.raiseEvent(a.id, 50, std::string("4;0")).ok());
+  ASSERT_TRUE(hub.raiseEvent(a.id, 172, int32_t{0}).ok());
+  clock.advanceMillis(30000);
+  hub.expireAway();
+
+  // Another player cannot take the seat; the same user gets it back with what it missed, in order.
+  Client& c = connect("C");
+  hub.rejoinRoom(c.id, "r");
+  EXPECT_EQ(c.listener.take(), (std::vector<std::string>{"connectedToMaster", "joinRoomFailed 3"}));
+  Client& back = connect("B");
+  hub.rejoinRoom(back.id, "r");
+  EXPECT_EQ(back.listener.take(), (std::vector<std::string>{"connectedToMaster", "rejoinedRoom r actor 2 players 2 taken 1",
+                                                            "event 50 '4;0' from 1", "event 172 int 0 from 1"}));
+  EXPECT_EQ(a.listener.take(), std::vector<std::string>{"playerReturned 2 B"});
+  ASSERT_TRUE(hub.raiseEvent(back.id, 50, std::string("2;1")).ok());
+  EXPECT_EQ(a.listener.take(), std::vector<std::string>{"event 50 '2;1' from 2"});
+
+  // Lost again, and not back within the grace: the seat leaves.
+  hub.disconnect(back.id, DisconnectCause::ConnectionLost);
+  clock.advanceMillis(59000);
+  hub.expireAway();
+  EXPECT_EQ(a.listener.take(), std::vector<std::string>{"playerAway 2 B"});
+  clock.advanceMillis(2000);
+  hub.expireAway();
+  EXPECT_EQ(a.listener.take(), std::vector<std::string>{"playerDisconnected 2 B"});
+  Client& late = connect("B");
+  hub.rejoinRoom(late.id, "r");
+  EXPECT_EQ(late.listener.take(), (std::vector<std::string>{"connectedToMaster", "joinRoomFailed 3"}));
+  // A client that leaves by choice, or a lost one while the room is open, leaves at once (as before).
+  ASSERT_TRUE(hub.setRoomOpen(a.id, true).ok());
+  hub.joinRoom(late.id, "r");
+  a.listener.take();
+  hub.disconnect(late.id, DisconnectCause::ConnectionLost);
+  EXPECT_EQ(a.listener.take(), std::vector<std::string>{"playerDisconnected 3 B"});
 }
 
 }  // namespace
