@@ -48,7 +48,9 @@ struct Options {
   double pongTimeoutSeconds = 25;
   double maxSessions = 50000;
   std::string titleId;
-  double rejoinGraceSeconds = 60;
+  // The game's network binding cannot come back to a seat yet (platform/services/network_services.cc), so
+  // keeping seats would only make the others wait: 0 until it can, then the room hub's 60 s.
+  double rejoinGraceSeconds = 0;
 };
 
 // One table of settings: name (a flag "--name" and a config key "name"), help, and where it goes.
@@ -83,8 +85,8 @@ std::vector<Setting> settingsOf(Options& o) {
       {"pong-timeout", "seconds without a frame before a socket is dropped (default 25)", nullptr,
        &o.pongTimeoutSeconds},
       {"max-sessions", "open sessions at most (default 50000)", nullptr, &o.maxSessions},
-      {"rejoin-grace", "seconds a player whose connection was lost in a running match keeps the seat (default 60; "
-                       "0: the seat leaves at once)", nullptr, &o.rejoinGraceSeconds},
+      {"rejoin-grace", "seconds a player whose connection was lost in a running match keeps the seat (default 0: "
+                       "the seat leaves at once)", nullptr, &o.rejoinGraceSeconds},
   };
 }
 

@@ -472,7 +472,11 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   };
 
   // Play, comparing turn by turn after every frame.
-  size_t checked = 0;
+  std::vector<size_t> checkedOf(devices.size(), 0);
+  auto isAway = [&](size_t i) {
+    return std::any_of(drops.begin(), drops.end(),
+                       [&](const Drop& d) { return d.device == i && d.started && d.client->rejoining(); });
+  };
   auto over = [&] {
     return std::all_of(honest.begin(), honest.end(), [&](size_t i) { return devices[i]->gui->FinishWindowActive(); });
   };
@@ -491,15 +495,22 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
       out.readyAt = t;
     if (out.diceOpenAt < 0 && all([](Device& d) { return d.gui->dice().ready(); })) out.diceOpenAt = t;
     if (out.firstTurnAt < 0 && all([](Device& d) { return d.gui->AllPlayersReady(); })) out.firstTurnAt = t;
-    size_t common = SIZE_MAX;
-    for (size_t i : honest) common = std::min(common, devices[i]->turns.size());
-    for (; checked < common; ++checked)
-      for (size_t i : honest)
-        if (devices[i]->turns[checked] != devices[honest.front()]->turns[checked] && !out.diverged) {
-          out.diverged = true;
-          out.divergence = fmt::format("turn {}: device{} \"{}\" vs device{} \"{}\"", checked + 1, honest.front(),
-                                       devices[honest.front()]->turns[checked], i, devices[i]->turns[checked]);
-        }
+    // Each device against a reference, turn by turn as far as both have come. A device whose connection is
+    // down is not judged meanwhile: what it plays alone may be undone by its seat leaving; once back, its
+    // turns are compared from where its comparison stopped.
+    const auto ref = std::find_if(honest.begin(), honest.end(), [&](size_t i) { return !isAway(i); });
+    if (ref != honest.end())
+      for (size_t i : honest) {
+        if (i == *ref || isAway(i)) continue;
+        const auto& mine = devices[i]->turns;
+        const auto& theirs = devices[*ref]->turns;
+        for (; checkedOf[i] < std::min(mine.size(), theirs.size()) && !out.diverged; ++checkedOf[i])
+          if (mine[checkedOf[i]] != theirs[checkedOf[i]]) {
+            out.diverged = true;
+            out.divergence = fmt::format("turn {}: device{} \"{}\" vs device{} \"{}\"", checkedOf[i] + 1, *ref,
+                                         theirs[checkedOf[i]], i, mine[checkedOf[i]]);
+          }
+      }
     if (out.diverged) break;
   }
   if (honest.empty()) honest.push_back(0);  // nobody kept a seat: judged on the first device (it hangs)
