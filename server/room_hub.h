@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "server/access_token_verifier.h"
+#include "server/room_directory.h"
 #include "contract/room_hub_listener.h"
 #include "contract/room_types.h"
 #include "contract/service_result.h"
@@ -73,9 +74,15 @@ class RoomHub {
 
   // Results through the listener: onLeftLobby (when in the lobby), [onCreatedRoom,] onJoinedRoom, or the
   // matching failure callback with a code and a message. expectedMaxPlayers 0 matches any size.
-  void joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers);
+  // With a directory, the two joins may instead return a room of another node (a random join's seat there is
+  // claimed for the player): then the listener has heard nothing and the caller takes the player there.
+  std::optional<RemoteRoom> joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers);
   void createRoom(RoomConnectionId id, const std::optional<std::string>& name, const RoomOptions& options);
-  void joinRoom(RoomConnectionId id, std::string_view name);
+  std::optional<RemoteRoom> joinRoom(RoomConnectionId id, std::string_view name);
+
+  // Shares the lobby with other nodes (server/room_directory.h); set before the first connection. Null: this
+  // hub is the whole lobby. The directory must outlive the hub's connections.
+  void setDirectory(RoomDirectory* directory) { directory_ = directory; }
 
   // The visible rooms of the connection's application version, for a connection in the lobby (else empty).
   std::vector<RoomListEntry> roomList(RoomConnectionId id) const;
@@ -113,9 +120,12 @@ class RoomHub {
   void enter(RoomConnectionId id, Connection& c, Room& room, bool created);
   void exitRoom(Connection& c);
   void broadcastProperties(const Room& room);
+  DirectoryRoom listingOf(const Room& room) const;
+  bool shared() const { return directory_ && directory_->available(); }
 
   AccessTokenVerifier& verifier_;
   RoomHubSettings settings_;
+  RoomDirectory* directory_ = nullptr;
   mutable std::shared_mutex mutex_;
   RoomConnectionId nextId_ = 1;
   uint64_t nextRoomSeq_ = 1;
