@@ -133,7 +133,9 @@ EOS
 }
 start_game() {  # NAME SCRIPT PORT SEED -> game_pid
   mkdir -p "$run/$1"
-  "$game" --headless --speed 15 --script "$2" --server "ws://127.0.0.1:$3" --data "$run/$1" --seed "$4" \
+  # A session of its own: a held (stopped) game must not be in a process group that the kernel hangs up
+  # when the group is orphaned under a test runner.
+  setsid "$game" --headless --speed 15 --script "$2" --server "ws://127.0.0.1:$3" --data "$run/$1" --seed "$4" \
     --screenshots "$run/$1" >"$run/$1.console" 2>&1 &
   game_pid=$!
   pids+=("$game_pid")
