@@ -2,7 +2,10 @@
 // machines share, over WebSocket (docs/protocol.md), with GET /healthz and GET /metrics on the same port.
 //
 //   tumbledash-server [--config FILE] [--listen HOST:PORT] [--data DIR | --db postgresql://USER@HOST:PORT/DB]
-//                     [--tls-cert FILE --tls-key FILE] ...
+//                     [--tls-cert FILE --tls-key FILE] [--redis redis://HOST:PORT] ...
+//
+// With --redis the node joins a cluster of nodes on one Redis and (with --db) one PostgreSQL: every node's
+// lobby is shared, a player is forwarded to a room on another node (docs/cluster.md).
 //
 // Settings come from the config file (JSON with comments, keys as the long flags without "--"; an unknown key
 // is refused) and then the flags. Port 0 picks a free port; the bound address is printed as "listening on
@@ -23,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/cluster/cluster.h"
 #include "server/hosted_services.h"
 #include "server/postgres_store.h"
 #include "server/net/service_front.h"
@@ -51,6 +55,9 @@ struct Options {
   // The game's network binding cannot come back to a seat yet (platform/services/network_services.cc), so
   // keeping seats would only make the others wait: 0 until it can, then the room hub's 60 s.
   double rejoinGraceSeconds = 0;
+  std::string redis;  // redis://... : join the cluster of nodes sharing that Redis
+  std::string nodeId;
+  int leaseMs = 6000;
 };
 
 // One table of settings: name (a flag "--name" and a config key "name"), help, and where it goes.
@@ -87,6 +94,11 @@ std::vector<Setting> settingsOf(Options& o) {
       {"max-sessions", "open sessions at most (default 50000)", nullptr, &o.maxSessions},
       {"rejoin-grace", "seconds a player whose connection was lost in a running match keeps the seat (default 0: "
                        "the seat leaves at once)", nullptr, &o.rejoinGraceSeconds},
+      {"redis", "join the cluster of nodes sharing this Redis: redis://[:PASSWORD@]HOST:PORT[/DB] (default: none, "
+                "a node alone; give every node the same --db postgresql://...)", &o.redis},
+      {"node-id", "this node's name in the cluster (default: a random one)", &o.nodeId},
+      {"lease-ms", "a dead node's rooms leave the shared lobby within this time (default 6000)", nullptr, nullptr,
+       &o.leaseMs},
   };
 }
 
@@ -222,6 +234,27 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::unique_ptr<td::Cluster> cluster;
+  if (!o.redis.empty()) {
+    if (!td::isRedisUrl(o.redis)) {
+      std::fprintf(stderr, "tumbledash-server: --redis wants a redis:// URL\n");
+      return 2;
+    }
+    if (o.db.empty()) logLine("tumbledash-server: --redis without --db: this node's accounts are its own");
+    td::ClusterSettings cs;
+    cs.redisUrl = o.redis;
+    cs.nodeId = o.nodeId;
+    cs.leaseMs = o.leaseMs;
+    cs.heartbeatMs = std::max(100, o.leaseMs / 3);
+    cs.log = logLine;
+    try {
+      cluster = std::make_unique<td::Cluster>(*services, cs);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tumbledash-server: cannot join the cluster: %s\n", e.what());
+      return 1;
+    }
+  }
+
   td::ServiceFront front(*services, o.workers, logLine);
   td::WebSocketServerSettings ws;
   ws.host = o.listen.substr(0, colon);
@@ -258,6 +291,7 @@ int main(int argc, char** argv) {
   logLine("tumbledash-server: draining (signal " + std::to_string(stopSignal) + ")");
   server.stopAccepting();
   front.shutdown("the server is shutting down");
+  if (cluster) cluster->shutdown();
   server.closeAll(1001, "server shutting down", 5.0);
   server.stop();
   logLine("tumbledash-server: stopped");

@@ -8,7 +8,9 @@
 # here. Settings through the environment: SESSIONS (idle sessions, default 20000), ROOMS (rooms of four and
 # Redis channels with three subscribers, default 1000), RATES (events per second per sender, one fan-out run
 # each, default "10 20 40"), BENCH_SECONDS (measured seconds per run, default 10), PAYLOAD (bytes of content, default 32),
-# THREADS (the driver's io_contexts, default 2).
+# THREADS (the driver's io_contexts, default 2), NODES (2: also run the idle and fan-out rounds against two
+# nodes on one throwaway PostgreSQL and one throwaway Redis, a driver per node at once, SESSIONS and ROOMS each;
+# default 1).
 #
 # Both servers listen on 127.0.0.1 on free ports and are stopped by their pid on exit. Each run gets a fresh
 # tumbledash-server with --hash-cost minimum --durability normal (guest logins hash no password either way) and
@@ -24,6 +26,7 @@ rates="${RATES:-10 20 40}"
 seconds="${BENCH_SECONDS:-10}"
 payload="${PAYLOAD:-32}"
 threads="${THREADS:-2}"
+nodes="${NODES:-1}"
 
 for b in "$server" "$driver"; do
   [ -x "$b" ] || { echo "run_server_load: $b is missing (make release-build, or pass the binaries' paths)" >&2; exit 1; }
@@ -52,9 +55,11 @@ stop_pid() {  # pid: TERM, then wait up to 10 s, then KILL
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+node_pids=()
 cleanup() {
   stop_pid "$server_pid"
   stop_pid "$redis_pid"
+  for p in "${node_pids[@]}"; do stop_pid "$p"; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -171,3 +176,68 @@ for rate in $rates; do
   printf '%-46s %18s %14s %12s\n' "  latency max ms" "$(value "fanout$rate" max_ms)" "$(value "redis$rate" max_ms)" ""
   printf '%-46s %18s %14s %12s\n' "  failures" "$(value "fanout$rate" failed)" "$(value "redis$rate" failed)" "0"
 done
+
+[ "$nodes" = 2 ] || exit 0
+
+# --- Two nodes of one cluster: the same rounds on each node at once (rooms stay on their node).
+mkfifo "$work/pg.in" "$work/pg.out" "$work/rd.in" "$work/rd.out"
+bash "$root/tools/throwaway_postgres.sh" <"$work/pg.in" >"$work/pg.out" &
+exec 3>"$work/pg.in"
+read -r -t 120 pg_word pg_dir pg_port pg_user <"$work/pg.out" || true
+[ "${pg_word:-}" = ready ] || { echo "run_server_load: no throwaway PostgreSQL: ${pg_word:-}" >&2; exit 1; }
+bash "$root/tools/throwaway_redis.sh" <"$work/rd.in" >"$work/rd.out" &
+exec 4>"$work/rd.in"
+read -r -t 60 rd_word rd_socket <"$work/rd.out" || true
+[ "${rd_word:-}" = ready ] || { echo "run_server_load: no throwaway Redis: ${rd_word:-}" >&2; exit 1; }
+cluster_flags=(--db "postgresql://$pg_user@/postgres?host=$pg_dir&port=$pg_port" --redis "redis+unix://$rd_socket")
+node_ports=()
+start_nodes() {  # name, extra flags...: two nodes
+  local name="$1" n
+  shift
+  node_pids=() node_ports=()
+  for n in a b; do
+    start_server "$name-$n" "${cluster_flags[@]}" --node-id "$n" "$@"
+    node_pids+=("$server_pid") node_ports+=("$server_port")
+  done
+  server_pid=""
+}
+stop_nodes() { local p; for p in "${node_pids[@]}"; do stop_pid "$p"; done; node_pids=(); }
+run_pair() {  # label, driver arguments (%PORT% and %PID% stand for each node's)...
+  local label="$1" i n args a
+  shift
+  echo "== $label: bench_server_load $* on both nodes at once"
+  for i in 0 1; do
+    args=()
+    for a in "$@"; do a=${a//%PORT%/${node_ports[$i]}}; args+=("${a//%PID%/${node_pids[$i]}}"); done
+    "$driver" "${args[@]}" --threads "$threads" >"$work/pair$i.out" 2>&1 &
+    eval "driver$i=\$!"
+  done
+  wait "$driver0" || true
+  wait "$driver1" || true
+  for i in 0 1; do
+    n=$([ $i -eq 0 ] && echo a || echo b)
+    sed "s/^/[$n] /" "$work/pair$i.out"
+    results+=("$label$n $(grep '^result ' "$work/pair$i.out" | tail -1)")
+  done
+}
+sum() { awk -v a="$(value "$1a" "$2")" -v b="$(value "$1b" "$2")" 'BEGIN { print a + b }'; }
+
+start_nodes cidle --max-sessions $((sessions + 1000))
+run_pair cidle idle --port %PORT% --server-pid %PID% --sessions "$sessions"
+stop_nodes
+rate1=${rates%% *}
+start_nodes cfan --max-sessions $((4 * rooms + 1000))
+run_pair cfan fanout --port %PORT% --rooms "$rooms" --rate "$rate1" --seconds "$seconds" --payload "$payload"
+stop_nodes
+
+echo
+echo "Two nodes, one PostgreSQL (accounts), one Redis (lobby, leases, bus), on this one machine: each node gets"
+echo "its own driver at once. One node alone above ran with SQLite; the sessions each node holds are the figure."
+printf '%-46s %14s %14s %14s\n' "figure" "node a" "node b" "both"
+printf '%-46s %14s %14s %14s\n' "idle sessions held (signed in)" "$(value cidlea held)" "$(value cidleb held)" \
+  "$(sum cidle held) of $((2 * sessions))"
+printf '%-46s %14s %14s %14s\n' "  KiB per session" "$(value cidlea kib_per_session)" "$(value cidleb kib_per_session)" "-"
+printf '%-46s %14s %14s %14s\n' "fan-out ${rooms}x(1->3) per node at ${rate1}/s: deliveries/s" \
+  "$(value cfana deliveries_per_s)" "$(value cfanb deliveries_per_s)" "$(sum cfan deliveries_per_s)"
+printf '%-46s %14s %14s %14s\n' "  latency p99 ms" "$(value cfana p99_ms)" "$(value cfanb p99_ms)" "-"
+printf '%-46s %14s %14s %14s\n' "  failures" "$(value cfana failed)" "$(value cfanb failed)" "$(sum cfan failed)"

@@ -112,6 +112,8 @@ class Backend final : public AccessTokenVerifier {
   std::vector<OutboxMessage> outbox();
 
   const BackendSettings& settings() const { return settings_; }
+  // The ranks, for a cluster's statistics feed (server/cluster/statistics_feed.*).
+  Leaderboards& leaderboards() { return leaderboards_; }
 
  private:
   struct Account {

@@ -14,24 +14,45 @@ std::string ChatHub::privateChannelName(std::string_view a, std::string_view b) 
   return a < b ? fmt::format("{}:{}", a, b) : fmt::format("{}:{}", b, a);
 }
 
-int ChatHub::visibleStatus(const std::string& userId) const {
+int ChatHub::visibleStatus(const std::string& userId) const { return visibleStatus(userId, nullptr, nullptr); }
+
+int ChatHub::visibleStatus(const std::string& userId, bool* hasMessage, std::string* message) const {
+  constexpr int kOffline = static_cast<int>(ChatUserStatus::Offline);
+  const auto report = [&](int status, bool has, const std::string& text) {
+    if (hasMessage) *hasMessage = has && status != kOffline;
+    if (message) *message = has && status != kOffline ? text : std::string();
+    return status;
+  };
   auto it = presence_.find(userId);
-  if (it == presence_.end() || it->second.connections.empty()) return static_cast<int>(ChatUserStatus::Offline);
-  if (it->second.status == static_cast<int>(ChatUserStatus::Invisible))
-    return static_cast<int>(ChatUserStatus::Offline);
-  return it->second.status;
+  if (it != presence_.end() && !it->second.connections.empty()) {
+    if (it->second.status == static_cast<int>(ChatUserStatus::Invisible)) return report(kOffline, false, {});
+    return report(it->second.status, it->second.hasMessage, it->second.message);
+  }
+  if (auto r = remote_.find(userId); r != remote_.end())
+    for (const auto& [node, p] : r->second)
+      if (p.status != kOffline) return report(p.status, p.hasMessage, p.message);
+  return report(kOffline, false, {});
 }
 
 void ChatHub::notifyWatchers(const std::string& userId) {
   auto w = watchers_.find(userId);
   if (w == watchers_.end()) return;
-  const int status = visibleStatus(userId);
-  auto p = presence_.find(userId);
-  const bool online = status != static_cast<int>(ChatUserStatus::Offline);
-  const bool gotMessage = online && p != presence_.end() && p->second.hasMessage;
-  const std::string message = gotMessage ? p->second.message : std::string();
+  bool gotMessage = false;
+  std::string message;
+  const int status = visibleStatus(userId, &gotMessage, &message);
   for (ChatConnectionId watcher : w->second)
     connections_.at(watcher).listener->onStatusUpdate(userId, status, gotMessage, message);
+}
+
+void ChatHub::presenceChangedHere(const std::string& userId) {
+  notifyWatchers(userId);
+  if (!relay_) return;
+  // What this node alone says of the user: the other nodes combine it with their own.
+  auto it = presence_.find(userId);
+  if (it == presence_.end() || it->second.connections.empty() ||
+      it->second.status == static_cast<int>(ChatUserStatus::Invisible))
+    return relay_->presenceChanged(userId, static_cast<int>(ChatUserStatus::Offline), false, {});
+  relay_->presenceChanged(userId, it->second.status, it->second.hasMessage, it->second.message);
 }
 
 std::optional<ServiceError> ChatHub::checkUserIds(const std::vector<std::string>& ids) const {
@@ -110,13 +131,17 @@ Result<> ChatHub::setOnlineStatus(ChatConnectionId id, int status, const std::op
   p.status = status;
   p.hasMessage = message.has_value();
   p.message = message.value_or("");
-  notifyWatchers(it->second.userId);
+  presenceChangedHere(it->second.userId);
   return {};
 }
 
 Result<> ChatHub::addFriends(ChatConnectionId id, const std::vector<std::string>& userIds) {
   if (auto e = checkUserIds(userIds)) return *e;
+  // Users online on other nodes since before this node heard of them (read before the lock is taken).
+  std::vector<RemotePresence> elsewhere;
+  if (relay_) elsewhere = relay_->lookup(userIds);
   std::lock_guard lock(mutex_);
+  for (auto& p : elsewhere) remote_[p.user][p.node] = std::move(p);
   auto it = connections_.find(id);
   if (it == connections_.end()) return serviceError(ServiceErrorCode::NotAuthenticated, "Not connected");
   Connection& c = it->second;
@@ -128,11 +153,10 @@ Result<> ChatHub::addFriends(ChatConnectionId id, const std::vector<std::string>
     c.friends.insert(user);
     watchers_[user].insert(id);
     // A newly watched user who is visible now is reported at once; others when they appear.
-    const int status = visibleStatus(user);
-    if (status != static_cast<int>(ChatUserStatus::Offline)) {
-      const Presence& p = presence_.at(user);
-      c.listener->onStatusUpdate(user, status, p.hasMessage, p.hasMessage ? p.message : std::string());
-    }
+    bool hasMessage = false;
+    std::string message;
+    const int status = visibleStatus(user, &hasMessage, &message);
+    if (status != static_cast<int>(ChatUserStatus::Offline)) c.listener->onStatusUpdate(user, status, hasMessage, message);
   }
   return {};
 }
@@ -167,6 +191,7 @@ Result<> ChatHub::sendPrivateMessage(ChatConnectionId id, std::string_view targe
   const auto& own = presence_.at(sender).connections;
   receivers.insert(own.begin(), own.end());
   for (ChatConnectionId r : receivers) connections_.at(r).listener->onPrivateMessage(sender, text, channel);
+  if (relay_) relay_->privateMessage(sender, std::string(targetUserId), text);
   return {};
 }
 
@@ -187,10 +212,50 @@ void ChatHub::disconnect(ChatConnectionId id, DisconnectCause cause) {
   p->second.connections.erase(id);
   if (p->second.connections.empty()) {
     presence_.erase(p);
-    if (before != static_cast<int>(ChatUserStatus::Offline)) notifyWatchers(c.userId);
+    if (before != static_cast<int>(ChatUserStatus::Offline)) presenceChangedHere(c.userId);
   }
   c.listener->onChatStateChange(ChatState::Disconnected);
   c.listener->onDisconnected(cause);
+}
+
+// ------------------------------------------------------------------------------------------ other nodes
+
+void ChatHub::remotePresence(const RemotePresence& presence) {
+  std::lock_guard lock(mutex_);
+  bool hadMessage = false;
+  std::string oldMessage;
+  const int before = visibleStatus(presence.user, &hadMessage, &oldMessage);
+  if (presence.status == static_cast<int>(ChatUserStatus::Offline)) {
+    if (auto r = remote_.find(presence.user); r != remote_.end()) {
+      r->second.erase(presence.node);
+      if (r->second.empty()) remote_.erase(r);
+    }
+  } else {
+    remote_[presence.user][presence.node] = presence;
+  }
+  bool hasMessage = false;
+  std::string message;
+  if (visibleStatus(presence.user, &hasMessage, &message) != before || hasMessage != hadMessage || message != oldMessage)
+    notifyWatchers(presence.user);
+}
+
+void ChatHub::remotePrivateMessage(const std::string& sender, const std::string& target, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  const std::string channel = privateChannelName(sender, target);
+  std::set<ChatConnectionId> receivers;
+  for (const std::string* user : {&target, &sender})
+    if (auto p = presence_.find(*user); p != presence_.end()) receivers.insert(p->second.connections.begin(), p->second.connections.end());
+  for (ChatConnectionId r : receivers) connections_.at(r).listener->onPrivateMessage(sender, text, channel);
+}
+
+void ChatHub::remoteNodeLost(const std::string& node) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> affected;
+  for (auto it = remote_.begin(); it != remote_.end();) {
+    if (it->second.erase(node)) affected.push_back(it->first);
+    it = it->second.empty() ? remote_.erase(it) : std::next(it);
+  }
+  for (const auto& user : affected) notifyWatchers(user);
 }
 
 std::size_t ChatHub::connectionCount() const {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "server/access_token_verifier.h"
+#include "server/chat_relay.h"
 #include "contract/chat_hub_listener.h"
 #include "contract/room_types.h"
 #include "contract/service_result.h"
@@ -74,6 +76,15 @@ class ChatHub {
 
   std::size_t connectionCount() const;
 
+  // --- Several nodes (server/chat_relay.h) ---
+  // Set before the first connection; null: this hub alone. The relay must outlive the connections.
+  void setRelay(ChatRelay* relay) { relay_ = relay; }
+  // What another node reports: a user's presence there (Offline: no connection there any more), a private
+  // message sent there, or that node gone (its users turn offline here unless connected elsewhere).
+  void remotePresence(const RemotePresence& presence);
+  void remotePrivateMessage(const std::string& sender, const std::string& target, const std::string& text);
+  void remoteNodeLost(const std::string& node);
+
  private:
   struct Connection {
     ChatHubListener* listener = nullptr;
@@ -89,7 +100,12 @@ class ChatHub {
   };
 
   int visibleStatus(const std::string& userId) const;
+  // The status and its message as watchers here see them: this node's own presence of the user first, else
+  // another node's.
+  int visibleStatus(const std::string& userId, bool* hasMessage, std::string* message) const;
   void notifyWatchers(const std::string& userId);
+  // A change of the user's presence on this node: the watchers here, and the other nodes.
+  void presenceChangedHere(const std::string& userId);
   std::optional<ServiceError> checkUserIds(const std::vector<std::string>& ids) const;
 
   AccessTokenVerifier& verifier_;
@@ -99,6 +115,9 @@ class ChatHub {
   std::unordered_map<ChatConnectionId, Connection> connections_;
   std::unordered_map<std::string, Presence> presence_;                    // connected users
   std::unordered_map<std::string, std::set<ChatConnectionId>> watchers_;  // watched user -> connections
+  ChatRelay* relay_ = nullptr;
+  // Users online on other nodes: user -> node -> what that node reported.
+  std::unordered_map<std::string, std::map<std::string, RemotePresence>> remote_;
 };
 
 }  // namespace td

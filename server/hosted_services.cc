@@ -20,6 +20,11 @@ HostedServices::HostedServices(std::unique_ptr<Store> store, HostedServicesSetti
   chatHub_ = std::make_unique<ChatHub>(*backend_, settings.chat);
 }
 
+std::unique_ptr<RoomHubLink> HostedServices::makeRoomLink(RoomHubListener& listener, RefusalHandler onRefused) {
+  if (roomLinkFactory_) return roomLinkFactory_(listener, std::move(onRefused));
+  return std::make_unique<HubRoomLink>(*roomHub_, listener, std::move(onRefused));
+}
+
 // Hubs go first: they hold references to the backend, which holds one to the store.
 HostedServices::~HostedServices() {
   chatHub_.reset();

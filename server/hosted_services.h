@@ -7,11 +7,13 @@
 // social tokens; clock [system clock]. A different Store (e.g. a server database) can be handed in instead.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "server/backend.h"
 #include "server/chat_hub.h"
+#include "server/hub_links.h"
 #include "server/room_hub.h"
 #include "server/service_clock.h"
 #include "server/sqlite_store.h"
@@ -47,7 +49,15 @@ class HostedServices {
   ChatHub& chatHub() { return *chatHub_; }
   const ServiceClock& clock() const { return *clock_; }
 
+  // The room link of one client of a front: a HubRoomLink to this process's hub, or what the factory makes
+  // (a cluster's link, which can take the client to a room of another node). Set the factory before the
+  // first client and clear it after the last one.
+  using RoomLinkFactory = std::function<std::unique_ptr<RoomHubLink>(RoomHubListener&, RefusalHandler)>;
+  std::unique_ptr<RoomHubLink> makeRoomLink(RoomHubListener& listener, RefusalHandler onRefused);
+  void setRoomLinkFactory(RoomLinkFactory factory) { roomLinkFactory_ = std::move(factory); }
+
  private:
+  RoomLinkFactory roomLinkFactory_;
   SystemServiceClock systemClock_;
   const ServiceClock* clock_;
   std::unique_ptr<Store> store_;

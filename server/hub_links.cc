@@ -36,15 +36,19 @@ void HubRoomLink::joinLobby() {
 }
 
 // The hub answers the joins through the listener, refusals included.
+// A room of another node needs a link that can take the player there (server/cluster/); this one cannot.
 void HubRoomLink::joinRandomRoom(const Properties& expected, int expectedMaxPlayers) {
-  hub_.joinRandomRoom(connection_, expected, expectedMaxPlayers);
+  if (hub_.joinRandomRoom(connection_, expected, expectedMaxPlayers))
+    listener_.onRandomJoinFailed(RoomErrorCode::NoMatchFound, "No match found");
 }
 
 void HubRoomLink::createRoom(const std::optional<std::string>& name, const RoomOptions& options) {
   hub_.createRoom(connection_, name, options);
 }
 
-void HubRoomLink::joinRoom(const std::string& name) { hub_.joinRoom(connection_, name); }
+void HubRoomLink::joinRoom(const std::string& name) {
+  if (hub_.joinRoom(connection_, name)) listener_.onJoinRoomFailed(RoomErrorCode::RoomNotFound, "Room does not exist");
+}
 
 void HubRoomLink::rejoinRoom(const std::string& name) { hub_.rejoinRoom(connection_, name); }
 

@@ -20,7 +20,25 @@ Result<> Leaderboards::write(AccountNo account, std::span<const std::pair<std::s
                         fmt::format("The backend holds at most {} statistics", maxStatistics_));
   store_.writeStatistics(account, values);  // throws before the ranks change
   for (const auto& [name, value] : values) indexes_[name].set(account, value);
+  if (published_) published_(account, values);
   return {};
+}
+
+void Leaderboards::setPublished(Published published) {
+  std::lock_guard lock(mutex_);
+  published_ = std::move(published);
+}
+
+void Leaderboards::applyRemote(AccountNo account, const std::string& statistic, int64_t value) {
+  std::lock_guard lock(mutex_);
+  indexes_[statistic].set(account, value);
+}
+
+void Leaderboards::reload() {
+  std::unordered_map<std::string, RankIndex> fresh;
+  store_.forEachStatistic([&](const StatisticRow& row) { fresh[row.name].set(row.account, row.value); });
+  std::lock_guard lock(mutex_);
+  indexes_ = std::move(fresh);
 }
 
 std::vector<RankedValue> Leaderboards::top(const std::string& statistic, std::size_t count) const {

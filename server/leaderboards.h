@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -36,7 +37,17 @@ class Leaderboards {
 
   std::size_t rankedCount(const std::string& statistic) const;
 
+  // --- Several nodes on one store (server/cluster/statistics_feed.*) ---
+  // Told of every write of this node once the store holds it, in write order, under the lock (must only
+  // queue). The other nodes' writes come in through applyRemote; reload() reads every rank again from the
+  // store (after writes of other nodes may have been missed).
+  using Published = std::function<void(AccountNo, std::span<const std::pair<std::string, int64_t>>)>;
+  void setPublished(Published published);
+  void applyRemote(AccountNo account, const std::string& statistic, int64_t value);
+  void reload();
+
  private:
+  Published published_;
   Store& store_;
   std::size_t maxStatistics_;
   mutable std::mutex mutex_;

@@ -96,6 +96,25 @@ RoomSnapshot RoomHub::snapshotOf(const Room& room) const {
   return s;
 }
 
+DirectoryRoom RoomHub::listingOf(const Room& room) const {
+  DirectoryRoom d{room.name, room.appVersion, room.maxPlayers, room.isOpen, room.isVisible, {}, {}};
+  for (const auto& key : room.lobbyKeys)
+    if (auto p = room.properties.find(key); p != room.properties.end()) d.lobbyProperties.emplace(key, p->second);
+  for (const auto& m : room.members) d.members.push_back(m.userId);
+  return d;
+}
+
+// The failure a directory's refused seat claim is reported as.
+static std::pair<RoomErrorCode, const char*> claimFailure(SeatClaim claim) {
+  switch (claim) {
+    case SeatClaim::RoomClosed: return {RoomErrorCode::RoomClosed, "Room is closed"};
+    case SeatClaim::RoomFull: return {RoomErrorCode::RoomFull, "Room is full"};
+    case SeatClaim::InAnotherRoom: return {RoomErrorCode::UserAlreadyInRoom, "This player is in another room"};
+    case SeatClaim::NameTaken: return {RoomErrorCode::NameTaken, "A room with this name exists already"};
+    default: return {RoomErrorCode::RoomNotFound, "Room does not exist"};
+  }
+}
+
 bool RoomHub::userInRoom(const Room& room, const std::string& userId) const {
   return std::any_of(room.members.begin(), room.members.end(),
                      [&](const Member& m) { return m.userId == userId; });
@@ -196,14 +215,35 @@ void RoomHub::enter(RoomConnectionId id, Connection& c, Room& room, bool created
     if (m.connection != id) tell(m, [newcomer](RoomHubListener& l) { l.onPlayerConnected(newcomer); });
 }
 
-void RoomHub::joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers) {
+std::optional<RemoteRoom> RoomHub::joinRandomRoom(RoomConnectionId id, const Properties& expected,
+                                                  int expectedMaxPlayers) {
   std::lock_guard lock(mutex_);
   expireAwayLocked();
   Connection* c = find(id);
-  if (!c) return;
-  if (c->state == Connection::State::InRoom)
-    return c->listener->onRandomJoinFailed(RoomErrorCode::NotAllowedInState, "Already in a room");
-  if (auto bad = checkProperties(expected)) return c->listener->onRandomJoinFailed(RoomErrorCode::InvalidRequest, *bad);
+  if (!c) return std::nullopt;
+  const auto fail = [&](RoomErrorCode code, const std::string& message) {
+    c->listener->onRandomJoinFailed(code, message);
+    return std::nullopt;
+  };
+  if (c->state == Connection::State::InRoom) return fail(RoomErrorCode::NotAllowedInState, "Already in a room");
+  if (auto bad = checkProperties(expected)) return fail(RoomErrorCode::InvalidRequest, *bad);
+  if (shared()) {
+    // The directory picks the oldest match of every node and claims the seat there in one step.
+    auto found = directory_->claimRandomSeat(c->appVersion, expected, expectedMaxPlayers, c->userId);
+    if (!found) return fail(RoomErrorCode::NoMatchFound, "No match found");
+    if (found->node != directory_->nodeId()) return found;
+    auto it = rooms_.find(found->name);
+    if (it == rooms_.end()) return fail(RoomErrorCode::NoMatchFound, "No match found");
+    Room& room = *it->second;
+    if (!room.isOpen || userInRoom(room, c->userId) || static_cast<int>(room.members.size()) >= room.maxPlayers) {
+      directory_->releaseSeat(listingOf(room), c->userId);
+      return fail(RoomErrorCode::NoMatchFound, "No match found");
+    }
+    if (directory_->claimSeat(listingOf(room), c->userId) != SeatClaim::Claimed)
+      return fail(RoomErrorCode::NoMatchFound, "No match found");
+    enter(id, *c, room, false);
+    return std::nullopt;
+  }
   for (auto& [seq, room] : roomsByAge_) {
     if (room->appVersion != c->appVersion || !room->isOpen || !room->isVisible) continue;
     if (static_cast<int>(room->members.size()) >= room->maxPlayers) continue;
@@ -214,9 +254,10 @@ void RoomHub::joinRandomRoom(RoomConnectionId id, const Properties& expected, in
       return it != room->properties.end() && it->second == kv.second;
     });
     if (!matches || userInRoom(*room, c->userId)) continue;
-    return enter(id, *c, *room, false);
+    enter(id, *c, *room, false);
+    return std::nullopt;
   }
-  c->listener->onRandomJoinFailed(RoomErrorCode::NoMatchFound, "No match found");
+  return fail(RoomErrorCode::NoMatchFound, "No match found");
 }
 
 void RoomHub::createRoom(RoomConnectionId id, const std::optional<std::string>& name, const RoomOptions& options) {
@@ -251,7 +292,6 @@ void RoomHub::createRoom(RoomConnectionId id, const std::optional<std::string>& 
   }
   auto room = std::make_unique<Room>();
   room->name = roomName;
-  room->seq = nextRoomSeq_++;
   room->appVersion = c->appVersion;
   room->maxPlayers = options.maxPlayers == 0 ? settings_.maxPlayersPerRoom : options.maxPlayers;
   room->isOpen = options.isOpen;
@@ -259,31 +299,60 @@ void RoomHub::createRoom(RoomConnectionId id, const std::optional<std::string>& 
   for (const auto& [key, value] : options.customProperties)
     if (!std::holds_alternative<std::monostate>(value)) room->properties.emplace(key, value);
   room->lobbyKeys = options.lobbyProperties;
+  if (shared()) {
+    // The name must be free on every node, and the creator seated nowhere else.
+    DirectoryRoom listing = listingOf(*room);
+    listing.members.push_back(c->userId);
+    SeatClaim listed = directory_->listRoom(listing);
+    for (int attempt = 0; !name && listed == SeatClaim::NameTaken && attempt < 8; ++attempt) {
+      do room->name = listing.name = randomHex(8);
+      while (rooms_.contains(room->name));
+      listed = directory_->listRoom(listing);
+    }
+    if (listed != SeatClaim::Claimed) {
+      const auto [code, message] = claimFailure(listed);
+      return fail(code, message);
+    }
+    roomName = room->name;
+  }
+  room->seq = nextRoomSeq_++;
   Room& ref = *room;
   roomsByAge_.emplace(room->seq, room.get());
   rooms_.emplace(roomName, std::move(room));
   enter(id, *c, ref, true);
 }
 
-void RoomHub::joinRoom(RoomConnectionId id, std::string_view name) {
+std::optional<RemoteRoom> RoomHub::joinRoom(RoomConnectionId id, std::string_view name) {
   std::lock_guard lock(mutex_);
   expireAwayLocked();
   Connection* c = find(id);
-  if (!c) return;
+  if (!c) return std::nullopt;
   const auto fail = [&](RoomErrorCode code, const std::string& message) {
     c->listener->onJoinRoomFailed(code, message);
+    return std::nullopt;
   };
   if (c->state == Connection::State::InRoom) return fail(RoomErrorCode::NotAllowedInState, "Already in a room");
   if (auto e = checkText("Room name", name, 1, settings_.maxRoomNameBytes))
     return fail(RoomErrorCode::InvalidRequest, e->message);
   auto it = rooms_.find(name);
+  if (it == rooms_.end() && shared()) {
+    if (auto remote = directory_->locate(c->appVersion, std::string(name)); remote && remote->node != directory_->nodeId())
+      return remote;
+  }
   if (it == rooms_.end() || it->second->appVersion != c->appVersion)
     return fail(RoomErrorCode::RoomNotFound, "Room does not exist");
   Room& room = *it->second;
   if (!room.isOpen) return fail(RoomErrorCode::RoomClosed, "Room is closed");
   if (static_cast<int>(room.members.size()) >= room.maxPlayers) return fail(RoomErrorCode::RoomFull, "Room is full");
   if (userInRoom(room, c->userId)) return fail(RoomErrorCode::UserAlreadyInRoom, "This player is in the room already");
+  if (shared()) {
+    if (const SeatClaim claim = directory_->claimSeat(listingOf(room), c->userId); claim != SeatClaim::Claimed) {
+      const auto [code, message] = claimFailure(claim);
+      return fail(code, message);
+    }
+  }
   enter(id, *c, room, false);
+  return std::nullopt;
 }
 
 std::vector<RoomListEntry> RoomHub::roomList(RoomConnectionId id) const {
@@ -291,6 +360,7 @@ std::vector<RoomListEntry> RoomHub::roomList(RoomConnectionId id) const {
   std::vector<RoomListEntry> out;
   const Connection* c = find(id);
   if (!c || c->state != Connection::State::Lobby) return out;
+  if (shared()) return directory_->list(c->appVersion);
   for (const auto& [seq, room] : roomsByAge_) {
     if (!room->isVisible || room->appVersion != c->appVersion) continue;
     RoomListEntry e{room->name, static_cast<int>(room->members.size()), room->maxPlayers, room->isOpen, {}};
@@ -304,6 +374,7 @@ std::vector<RoomListEntry> RoomHub::roomList(RoomConnectionId id) const {
 // ------------------------------------------------------------------------------------- inside a room
 
 void RoomHub::broadcastProperties(const Room& room) {
+  if (directory_) directory_->roomChanged(listingOf(room));
   for (const auto& m : room.members)
     tell(m, [p = room.properties, open = room.isOpen, visible = room.isVisible](RoomHubListener& l) {
       l.onRoomPropertiesChanged(p, open, visible);
@@ -387,6 +458,10 @@ void RoomHub::removeMember(Room& room, int actorId) {
   const RoomPlayer leaver = playerOf(*it);
   if (it->away) --awaySeats_;
   room.members.erase(it);
+  if (directory_) {
+    if (room.members.empty()) directory_->unlistRoom(room.name);
+    else directory_->releaseSeat(listingOf(room), leaver.userId);
+  }
   if (room.members.empty()) {
     roomsByAge_.erase(room.seq);
     const std::string name = room.name;  // a copy: erasing destroys `room`

@@ -38,6 +38,7 @@
 
 #include "server/access_token_verifier.h"
 #include "server/service_clock.h"
+#include "server/room_directory.h"
 #include "contract/room_hub_listener.h"
 #include "contract/room_types.h"
 #include "contract/service_result.h"
@@ -82,14 +83,20 @@ class RoomHub {
 
   // Results through the listener: onLeftLobby (when in the lobby), [onCreatedRoom,] onJoinedRoom, or the
   // matching failure callback with a code and a message. expectedMaxPlayers 0 matches any size.
-  void joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers);
+  // With a directory, the two joins may instead return a room of another node (a random join's seat there is
+  // claimed for the player): then the listener has heard nothing and the caller takes the player there.
+  std::optional<RemoteRoom> joinRandomRoom(RoomConnectionId id, const Properties& expected, int expectedMaxPlayers);
   void createRoom(RoomConnectionId id, const std::optional<std::string>& name, const RoomOptions& options);
-  void joinRoom(RoomConnectionId id, std::string_view name);
+  std::optional<RemoteRoom> joinRoom(RoomConnectionId id, std::string_view name);
   // Back to this user's seat in `name`, kept since its connection was lost: onRejoinedRoom, or
   // onJoinRoomFailed(RoomNotFound) when there is no such seat (any more).
   void rejoinRoom(RoomConnectionId id, std::string_view name);
   // Seats away longer than the grace leave their rooms now.
   void expireAway();
+
+  // Shares the lobby with other nodes (server/room_directory.h); set before the first connection. Null: this
+  // hub is the whole lobby. The directory must outlive the hub's connections.
+  void setDirectory(RoomDirectory* directory) { directory_ = directory; }
 
   // The visible rooms of the connection's application version, for a connection in the lobby (else empty).
   std::vector<RoomListEntry> roomList(RoomConnectionId id) const;
@@ -134,11 +141,14 @@ class RoomHub {
   void tell(const Member& m, F&& f);
   RoomPlayer playerOf(const Member& m) const;
   void broadcastProperties(const Room& room);
+  DirectoryRoom listingOf(const Room& room) const;
+  bool shared() const { return directory_ && directory_->available(); }
 
   AccessTokenVerifier& verifier_;
   RoomHubSettings settings_;
   SystemServiceClock systemClock_;
   const ServiceClock* clock_;
+  RoomDirectory* directory_ = nullptr;
   mutable std::shared_mutex mutex_;
   RoomConnectionId nextId_ = 1;
   uint64_t nextRoomSeq_ = 1;

@@ -4,7 +4,7 @@ set -eu
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libpcre2-dev uuid-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core fonts-noto-color-emoji
-  libboost-dev libssl-dev openssl redis-server python3 xvfb xauth libpqxx-dev postgresql
+  libboost-dev libssl-dev openssl redis-server python3 xvfb xauth libpqxx-dev postgresql libhiredis-dev
   dpkg-dev file systemd desktop-file-utils groff-base)  # the last line: make package and its test
 missing=()
 for p in "${packages[@]}"; do

@@ -4,26 +4,13 @@
 
 
 #include "contract/protocol.h"
+#include "contract/wire_tables.h"
 #include "platform/engine/app.h"
 #include "platform/services/backend_call.h"
 
 namespace td {
 
 namespace {
-
-const WireMethod<RoomHubListener> kRoomEvents[] = {
-#define TD_ROOM_EVENT_ENTRY(name, params, args) \
-  {#name, [](RoomHubListener& l, const Json& a) { callWithWireArguments(l, &RoomHubListener::name, a); }},
-    TD_ROOM_HUB_EVENTS(TD_ROOM_EVENT_ENTRY)
-#undef TD_ROOM_EVENT_ENTRY
-};
-
-const WireMethod<ChatHubListener> kChatEvents[] = {
-#define TD_CHAT_EVENT_ENTRY(name, params, args) \
-  {#name, [](ChatHubListener& l, const Json& a) { callWithWireArguments(l, &ChatHubListener::name, a); }},
-    TD_CHAT_HUB_EVENTS(TD_CHAT_EVENT_ENTRY)
-#undef TD_CHAT_EVENT_ENTRY
-};
 
 WebSocketClientSettings socketSettings(const ServerConnectionSettings& settings) {
   WebSocketClientSettings s;
@@ -186,7 +173,7 @@ void ServerConnection::onText(const std::string& text) {
 void ServerConnection::deliverRoom(const Json& message) {
   if (!room_) return;
   const std::string event = fieldOf<std::string>(message, "event");
-  for (const auto& e : kRoomEvents) {
+  for (const auto& e : wire::kRoomEvents) {
     if (event != e.name) continue;
     if (event == "onDisconnected") roomConnected_ = false;
     return e.call(*room_, message.contains("args") ? message["args"] : Json::array());
@@ -197,7 +184,7 @@ void ServerConnection::deliverRoom(const Json& message) {
 void ServerConnection::deliverChat(const Json& message) {
   if (!chat_) return;
   const std::string event = fieldOf<std::string>(message, "event");
-  for (const auto& e : kChatEvents) {
+  for (const auto& e : wire::kChatEvents) {
     if (event != e.name) continue;
     if (event == "onDisconnected") chatConnected_ = false;
     return e.call(*chat_, message.contains("args") ? message["args"] : Json::array());

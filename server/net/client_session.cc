@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "contract/protocol.h"
+#include "contract/wire_tables.h"
 #include "server/backend_dispatch.h"
 #include "server/net/backend_workers.h"
 #include "server/net/server_metrics.h"
@@ -10,20 +11,6 @@
 namespace td {
 
 namespace {
-
-const WireMethod<RoomHubLink> kRoomVerbs[] = {
-#define TD_ROOM_VERB_ENTRY(name, params, args) \
-  {#name, [](RoomHubLink& l, const Json& a) { callWithWireArguments(l, &RoomHubLink::name, a); }},
-    TD_ROOM_HUB_VERBS(TD_ROOM_VERB_ENTRY)
-#undef TD_ROOM_VERB_ENTRY
-};
-
-const WireMethod<ChatHubLink> kChatVerbs[] = {
-#define TD_CHAT_VERB_ENTRY(name, params, args) \
-  {#name, [](ChatHubLink& l, const Json& a) { callWithWireArguments(l, &ChatHubLink::name, a); }},
-    TD_CHAT_HUB_VERBS(TD_CHAT_VERB_ENTRY)
-#undef TD_CHAT_VERB_ENTRY
-};
 
 const Json kNoArguments = Json::array();
 
@@ -73,7 +60,7 @@ ClientSession::ClientSession(HostedServices& services, BackendWorkers& workers, 
       write({{"type", protocol::kRefused}, {"service", service}, {"verb", verb}, {"error", toWire(e)}});
     };
   };
-  room_ = std::make_unique<HubRoomLink>(services_.roomHub(), *roomEvents_, refused("room"));
+  room_ = services_.makeRoomLink(*roomEvents_, refused("room"));
   chat_ = std::make_unique<HubChatLink>(services_.chatHub(), *chatEvents_, refused("chat"));
 }
 
@@ -197,7 +184,7 @@ void ClientSession::handleRoom(const Json& message) {
     if (auth.userId != playerId())
       return error("forbidden", "a room connection is made for the signed-in player only");
   }
-  for (const auto& v : kRoomVerbs)
+  for (const auto& v : wire::kRoomVerbs)
     if (verb == v.name) return v.call(*room_, argsOf(message));
   error("unknown_verb", "unknown room verb " + verb);
 }
@@ -213,7 +200,7 @@ void ClientSession::handleChat(const Json& message) {
   }
   std::lock_guard links(linkMutex_);
   if (closed_.load()) return;
-  for (const auto& v : kChatVerbs)
+  for (const auto& v : wire::kChatVerbs)
     if (verb == v.name) return v.call(*chat_, argsOf(message));
   error("unknown_verb", "unknown chat verb " + verb);
 }

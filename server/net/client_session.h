@@ -84,7 +84,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   std::mutex linkMutex_;  // one verb at a time on the hub links (a drain may meet a message of the socket)
   std::unique_ptr<RoomEvents> roomEvents_;
   std::unique_ptr<ChatEvents> chatEvents_;
-  std::unique_ptr<HubRoomLink> room_;
+  std::unique_ptr<RoomHubLink> room_;
   std::unique_ptr<HubChatLink> chat_;
 
   std::mutex queueMutex_;

@@ -1,17 +1,13 @@
-// The Store's contract checked on both engines (one typed suite over SqliteStore and PostgresStore), then what
-// only PostgresStore has: synchronous commits, migrations by servers starting together, acknowledged writes
-// surviving a killed PostgreSQL, reconnecting after it, the password kept out of logs and errors, and the
-// backend on top of it. The PostgreSQL cases start one throwaway server per test process
+// The Store's contract checked on both engines (one typed suite over SqliteStore and PostgresStore, the backend
+// on top of each included), then what only PostgresStore has: synchronous commits, migrations by servers
+// starting together, acknowledged writes surviving a killed PostgreSQL, reconnecting after it, and the
+// password kept out of logs and errors. The PostgreSQL cases start one throwaway server per test process
 // (tools/throwaway_postgres.sh: a new cluster in a temp dir on a unix socket only, stopped by its pid at the
 // end) and skip with a message where the PostgreSQL server binaries are not installed.
 #include "server/postgres_store.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -24,8 +20,7 @@
 #include "server/sqlite_schema.h"
 #include "server/sqlite_store.h"
 #include "server/test_support.h"
-
-extern char** environ;
+#include "throwaway_script.h"
 
 namespace td {
 namespace {
@@ -68,46 +63,12 @@ class ThrowawayPostgres {
     ASSERT_TRUE(readLine().starts_with("ready ")) << "the server did not come back";
   }
 
-  void stop() {
-    if (pid_ <= 0) return;
-    command("stop");
-    std::fclose(toServer_);
-    std::fclose(fromServer_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  void stop() { script_.stop(); }
 
  private:
-  ThrowawayPostgres() {
+  ThrowawayPostgres() : script_("throwaway_postgres.sh") {
     started_ = this;
-    const char* source = std::getenv("TD_SOURCE_DIR");
-    const std::string root = source ? std::string(source)
-                                    : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
-    const std::string script = root + "/tools/throwaway_postgres.sh";
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
-      whyNot_ = "no pipe";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const char* argv[] = {"bash", script.c_str(), nullptr};
-    const int rc = posix_spawn(&pid_, "/bin/bash", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    toServer_ = fdopen(in[1], "w");
-    fromServer_ = fdopen(out[0], "r");
-    if (rc != 0) {
-      pid_ = -1;
-      whyNot_ = "cannot run " + script;
-      return;
-    }
-    const std::string line = readLine();
-    std::istringstream words(line);
+    std::istringstream words(script_.firstLine());
     std::string word;
     words >> word;
     if (word == "ready") {
@@ -115,28 +76,14 @@ class ThrowawayPostgres {
       ready_ = true;
       return;
     }
-    whyNot_ = line.empty() ? "tools/throwaway_postgres.sh printed nothing" : line;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    whyNot_ = script_.firstLine();
   }
 
-  void command(const char* text) {
-    std::fprintf(toServer_, "%s\n", text);
-    std::fflush(toServer_);
-  }
-  std::string readLine() {
-    char buffer[4096];
-    if (!std::fgets(buffer, sizeof buffer, fromServer_)) return "";
-    std::string line(buffer);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
-  }
+  void command(const char* text) { script_.command(text); }
+  std::string readLine() { return script_.readLine(); }
 
   static inline ThrowawayPostgres* started_ = nullptr;
-  pid_t pid_ = -1;
-  FILE* toServer_ = nullptr;
-  FILE* fromServer_ = nullptr;
+  testing::ThrowawayScript script_;
   bool ready_ = false;
   std::string whyNot_;
   std::string dir_, port_, user_;
@@ -625,11 +572,12 @@ TEST(PostgresUrl, AnUnreachableDatabaseIsAStoreErrorWithoutThePassword) {
 
 // The backend on PostgresStore: logins, a record written and read by another player, a leaderboard, and all
 // of it still there for a second server process on the same database.
-TEST_F(PostgresStoreTest, BackendLogsInWritesRecordsAndRanksOnPostgres) {
+// The backend on each engine: logins, records, ranks around a player, and a second server on the same data.
+TYPED_TEST(StoreContract, BackendLogsInWritesRecordsAndRanks) {
   ManualServiceClock clock;
   testing::FakeSocialVerifier social;
   const BackendSettings settings = testing::testBackendSettings();
-  auto store = std::make_unique<PostgresStore>(PostgresStoreSettings{engine.url, 4});
+  std::unique_ptr<Store> store = std::move(this->store);
   auto backend = std::make_unique<Backend>(*store, settings, clock, &social);
 
   std::vector<LoginResult> players;
@@ -679,7 +627,7 @@ TEST_F(PostgresStoreTest, BackendLogsInWritesRecordsAndRanksOnPostgres) {
   // A second server on the same database: the accounts, sessions, records and ranks are all there.
   backend.reset();
   store.reset();
-  store = std::make_unique<PostgresStore>(PostgresStoreSettings{engine.url, 4});
+  store = this->engine.open();
   backend = std::make_unique<Backend>(*store, settings, clock, &social);
   auto again = backend->loginWithCustomId(kTitle, "device-0", true);
   ASSERT_TRUE(again.ok());
