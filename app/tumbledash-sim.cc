@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::printf(
         "usage: tumbledash-sim [--data DIR] [--mode %s] [--seats 2..4|mix] [--humans H|mix]\n"
-        "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y]\n"
+        "                      [--seed S] [--matches K] [--latency-ms X] [--jitter-ms Y] [--frame-ms A..B]\n"
         "                      [--server URL [--server-ca FILE] [--insecure]] [--cheat] [--drops] [--dice-log FILE]\n"
         "       tumbledash-sim --check-dice LOG\n"
         "       tumbledash-sim --matchmaking [--devices 1..4] [--table two|four|private|offline|all]\n"
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         "  --server URL       the devices play over the network against tumbledash-server at ws://HOST:PORT or\n"
         "                     wss://HOST:PORT instead of the in-process services (the match simulator only)\n"
         "  --server-ca FILE   trust this CA bundle for wss://; --insecure: allow plain ws:// to another host\n"
-        "  --latency-ms, --jitter-ms   simulated delays of the in-process services only (refused with --server)\n",
+        "  --latency-ms, --jitter-ms   simulated delays of the in-process services only (refused with --server)\n"
+        "  --frame-ms A..B    each device draws every frame's step from A..B milliseconds (A alone: fixed)\n",
         td::sim::modeOptionChoices().c_str());
     return 0;
   }

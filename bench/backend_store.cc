@@ -2,6 +2,12 @@
 // write that follows every coin change, and the two leaderboard reads (top 100, around a player at any rank).
 // For contrast, the rank of a player counted row by row in SQL, which is what the in-memory rank cache avoids.
 //
+// Beside the leaderboard reads, the same reads of a Redis sorted set holding the same million values
+// (ZREVRANGE 0 99 WITHSCORES; ZREVRANK and the ZREVRANGE around it): redis-server is started on a free
+// loopback port by this benchmark and stopped by its pid. Each Redis read reports its round trip as the time
+// and Redis's own server-side time per call (INFO commandstats) as redis_server_us; without redis-server the
+// Redis benchmarks say they skipped.
+//
 // Run: bench_backend_store [--benchmark_filter=...] (a filter of Sqlite or Postgres runs one engine).
 // TD_BENCH_ACCOUNTS overrides the number of accounts (default 1000000). The SQLite database is made in a
 // temporary folder; PostgreSQL is a throwaway server (tools/throwaway_postgres.sh, unix socket, synchronous
@@ -10,7 +16,12 @@
 // in SQL (generate_series), SQLite through the Store.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +66,7 @@ std::string postgresUrl() {
 
 struct World {
   Engine engine;
+  std::vector<int64_t> values;  // the statistic of account i, for the Redis copy
   std::string dir;
   SystemServiceClock clock;
   std::unique_ptr<Store> store;
@@ -124,6 +136,7 @@ struct World {
           row.createdAtMs = i;
           const AccountNo no = *store->createAccount(row);
           std::vector<std::pair<std::string, int64_t>> coins{{kStatistic, static_cast<int64_t>(gen() % 5000000)}};
+          values.push_back(coins[0].second);
           store->writeStatistics(no, coins);
         }
       });
@@ -236,6 +249,234 @@ void BM_RankByCountingRows(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// ------------------------------------------------------------------------------------------ Redis
+
+// A blocking client of Redis's protocol, enough for the commands below.
+class RedisClient {
+ public:
+  bool connect(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RedisClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // Queues one command; flush() sends everything queued.
+  void queue(const std::vector<std::string>& args) {
+    out_ += fmt::format("*{}\r\n", args.size());
+    for (auto& a : args) out_ += fmt::format("${}\r\n{}\r\n", a.size(), a);
+  }
+  bool flush() {
+    for (size_t sent = 0; sent < out_.size();) {
+      const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    out_.clear();
+    return true;
+  }
+  // Reads one reply; its text (a bulk or simple string, an integer, or the elements of an array joined by
+  // "\n"). False on an error reply or a lost connection.
+  bool reply(std::string* text) {
+    std::string line;
+    if (!readLine(&line) || line.empty()) return false;
+    const char kind = line[0];
+    const std::string rest = line.substr(1);
+    if (kind == '-') return false;
+    if (kind == '+' || kind == ':') return assign(text, rest);
+    if (kind == '$') {
+      const long n = std::atol(rest.c_str());
+      if (n < 0) return assign(text, "");
+      std::string body;
+      if (!readBytes(static_cast<size_t>(n) + 2, &body)) return false;
+      return assign(text, body.substr(0, static_cast<size_t>(n)));
+    }
+    if (kind == '*') {
+      const long n = std::atol(rest.c_str());
+      std::string all, one;
+      for (long i = 0; i < n; ++i) {
+        if (!reply(&one)) return false;
+        all += (i ? "\n" : "") + one;
+      }
+      return assign(text, all);
+    }
+    return false;
+  }
+  bool command(const std::vector<std::string>& args, std::string* text = nullptr) {
+    queue(args);
+    std::string ignored;
+    return flush() && reply(text ? text : &ignored);
+  }
+
+ private:
+  static bool assign(std::string* text, std::string value) {
+    if (text) *text = std::move(value);
+    return true;
+  }
+  bool fill() {
+    char buf[65536];
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    in_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  bool readLine(std::string* line) {
+    size_t end;
+    while ((end = in_.find("\r\n", pos_)) == std::string::npos)
+      if (!fill()) return false;
+    *line = in_.substr(pos_, end - pos_);
+    consume(end + 2);
+    return true;
+  }
+  bool readBytes(size_t n, std::string* out) {
+    while (in_.size() - pos_ < n)
+      if (!fill()) return false;
+    *out = in_.substr(pos_, n);
+    consume(pos_ + n);
+    return true;
+  }
+  void consume(size_t to) {
+    pos_ = to;
+    if (pos_ > (1 << 20)) {
+      in_.erase(0, pos_);
+      pos_ = 0;
+    }
+  }
+  int fd_ = -1;
+  std::string out_, in_;
+  size_t pos_ = 0;
+};
+
+int freeLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(fd);
+  return port;
+}
+
+// redis-server on a free loopback port with the world's values in one sorted set ("member" = the account's
+// player id); started once, stopped at exit by its pid. `skipped` says why there is none.
+struct RedisWorld {
+  pid_t pid = -1;
+  int port = 0;
+  std::string skipped;
+  std::unique_ptr<RedisClient> client;
+  std::vector<std::string> members;  // of the accounts with a session, spread over the ranks
+
+  RedisWorld() {
+    World& w = world<Engine::Sqlite>();
+    if (access("/usr/bin/redis-server", X_OK) != 0) {
+      skipped = "redis-server is not installed";
+      return;
+    }
+    port = freeLoopbackPort();
+    pid = fork();
+    if (pid == 0) {
+      const std::string p = std::to_string(port);
+      execl("/usr/bin/redis-server", "redis-server", "--port", p.c_str(), "--bind", "127.0.0.1", "--save", "",
+            "--appendonly", "no", "--logfile", "/dev/null", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    client = std::make_unique<RedisClient>();
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      usleep(50000);
+      client = std::make_unique<RedisClient>();
+      up = client->connect(port) && client->command({"PING"});
+    }
+    if (!up) {
+      skipped = "redis-server did not start";
+      return;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    constexpr size_t kPerCommand = 1000;
+    for (size_t first = 0; first < w.values.size(); first += kPerCommand) {
+      std::vector<std::string> args{"ZADD", "lb"};
+      for (size_t i = first; i < std::min(w.values.size(), first + kPerCommand); ++i) {
+        args.push_back(std::to_string(w.values[i]));
+        args.push_back(fmt::format("{:016X}", 0x1000000000000000ULL + i));
+      }
+      client->queue(args);
+    }
+    client->flush();
+    std::string ignored;
+    for (size_t first = 0; first < w.values.size(); first += kPerCommand) client->reply(&ignored);
+    std::mt19937_64 gen(13);
+    for (int i = 0; i < kSessions; ++i)
+      members.push_back(fmt::format("{:016X}", 0x1000000000000000ULL + gen() % w.values.size()));
+    std::fprintf(stderr, "redis-server (pid %d, port %d): %zu members loaded in %.0f ms\n", pid, port, w.values.size(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  ~RedisWorld() {
+    client.reset();
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // Redis's own time per call of `command` since the last reset, in microseconds.
+  double serverMicrosPerCall(const std::string& command) {
+    std::string info;
+    if (!client->command({"INFO", "commandstats"}, &info)) return 0;
+    const std::string key = "cmdstat_" + command + ":";
+    const size_t at = info.find(key);
+    if (at == std::string::npos) return 0;
+    const size_t per = info.find("usec_per_call=", at);
+    return per == std::string::npos ? 0 : std::atof(info.c_str() + per + 14);
+  }
+};
+
+RedisWorld& redisWorld() {
+  static RedisWorld r;
+  return r;
+}
+
+void BM_RedisTop100(benchmark::State& state) {
+  RedisWorld& r = redisWorld();
+  if (!r.skipped.empty()) {
+    state.SkipWithError(("skipped: " + r.skipped).c_str());
+    return;
+  }
+  r.client->command({"CONFIG", "RESETSTAT"});
+  std::string reply;
+  for (auto _ : state)
+    if (!r.client->command({"ZREVRANGE", "lb", "0", "99", "WITHSCORES"}, &reply)) state.SkipWithError("ZREVRANGE failed");
+  state.counters["redis_server_us"] = r.serverMicrosPerCall("zrevrange");
+}
+
+// As the backend's around-player read: the player's rank, then the `count` entries centred on it.
+void BM_RedisAroundPlayer(benchmark::State& state) {
+  RedisWorld& r = redisWorld();
+  if (!r.skipped.empty()) {
+    state.SkipWithError(("skipped: " + r.skipped).c_str());
+    return;
+  }
+  const long count = static_cast<long>(state.range(0));
+  r.client->command({"CONFIG", "RESETSTAT"});
+  int64_t n = 0;
+  std::string rank, reply;
+  for (auto _ : state) {
+    if (!r.client->command({"ZREVRANK", "lb", r.members[n++ % r.members.size()]}, &rank)) state.SkipWithError("ZREVRANK failed");
+    if (count > 1) {
+      const long first = std::max(0L, std::atol(rank.c_str()) - (count - 1) / 2);
+      r.client->command({"ZREVRANGE", "lb", std::to_string(first), std::to_string(first + count - 1), "WITHSCORES"}, &reply);
+    }
+  }
+  state.counters["redis_server_us"] =
+      r.serverMicrosPerCall("zrevrank") + (count > 1 ? r.serverMicrosPerCall("zrevrange") : 0.0);
+}
+
 constexpr Engine Sqlite = Engine::Sqlite;
 constexpr Engine Postgres = Engine::Postgres;
 BENCHMARK_TEMPLATE(BM_RecordWrite, Sqlite)->Unit(benchmark::kMicrosecond);
@@ -246,6 +487,8 @@ BENCHMARK_TEMPLATE(BM_LeaderboardTop100, Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_LeaderboardTop100, Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_LeaderboardAroundPlayer, Sqlite)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_LeaderboardAroundPlayer, Postgres)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedisTop100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedisAroundPlayer)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RankByCountingRows)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

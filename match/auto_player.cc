@@ -19,6 +19,10 @@ Button* tappable(const Ref<SceneObject>& o) {
 
 }  // namespace
 
+double AutoPlayer::nextUpdateAt() const {
+  return target_ != Target::None && !idle_ ? readyAt_ : kWhenWoken;
+}
+
 void AutoPlayer::Update() {
   GameManager& gm = GameManager::Instance();
   const int me = gm.myPlayerIndex;

@@ -16,6 +16,9 @@ class AutoPlayer : public Component {
   explicit AutoPlayer(uint64_t seed, float idleChance = 0.03f) : random_(seed), idleChance_(idleChance) {}
 
   void Update() override;
+  // It looks at the board in every frame there is (the frame after any work comes at once), and asks for a
+  // frame of its own only for the tap it is waiting to make.
+  double nextUpdateAt() const override;
 
   int taps() const { return taps_; }
   int idles() const { return idles_; }

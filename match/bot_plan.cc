@@ -67,6 +67,14 @@ std::string generateBotMoves(Random& random, float playerTime) {
   return out;
 }
 
+std::string botPlanSalt(const BotPlan& plan) {
+  std::string out;
+  for (int v : plan.diceValues) out += std::to_string(v) + ",";
+  out += ";";
+  for (float d : plan.delays) out += fmt::format("{:.4f},", d);
+  return out;
+}
+
 std::optional<BotPlan> extractBotMoves(std::string_view text, std::string* error) {
   auto halves = split(text, ';');
   if (halves.size() != 2) {

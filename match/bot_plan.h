@@ -28,6 +28,9 @@ struct BotPlan {
 // Draws a plan (die values first, then delays) and returns its text.
 std::string generateBotMoves(Random& random, float playerTime);
 
+// The plan as the fair dice's salt (match/fair_dice.h): "v1,v2,...,;d1,d2,...," with four decimals per delay.
+std::string botPlanSalt(const BotPlan& plan);
+
 // Reads a plan text. Both lists must be non-empty and of equal length, every value 1..6, every delay a
 // finite number from 0 up to 60 seconds. On refusal `error` (when given) says why.
 std::optional<BotPlan> extractBotMoves(std::string_view text, std::string* error = nullptr);

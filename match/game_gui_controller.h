@@ -151,7 +151,10 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   // ------------------------------------------------------------------ lifecycle
   void Awake() override;
   void Start() override;
+  // Runs the held remote events whose turn has come: what lets them run (a move ending, the turn passing)
+  // is other work, so it needs no frame of its own.
   void Update() override;
+  double nextUpdateAt() const override { return kWhenWoken; }
   void OnDestroy() override;
 
   // ------------------------------------------------------------------ turns

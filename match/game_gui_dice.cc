@@ -13,29 +13,18 @@
 
 #include "core/game_manager.h"
 #include "core/player_object.h"
+#include "match/bot_plan.h"
 #include "match/game_gui_controller.h"
 #include "match/player_avatar_controller.h"
 #include "platform/engine/app.h"
 
 namespace td {
 
-namespace {
-
-std::string planSalt(const GameManager& gm) {
-  std::string out;
-  for (int v : gm.botDiceValues) out += std::to_string(v) + ",";
-  out += ";";
-  for (float d : gm.botDelays) out += fmt::format("{:.4f},", d);
-  return out;
-}
-
-}  // namespace
-
 void GameGUIController::beginDice() {
   GameManager& gm = GameManager::Instance();
   std::vector<bool> human;
   for (auto& seat : playerObjects) human.push_back(!seat->isBot);
-  dice_.begin(human, planSalt(gm));
+  dice_.begin(human, match::botPlanSalt({gm.botDiceValues, gm.botDelays}));
   if (!spectator && myIndex >= 0 && myIndex < static_cast<int>(playerObjects.size())) {
     myChain_.emplace(app().random());
     dice_.acceptCommitment(myIndex, myChain_->commitment());

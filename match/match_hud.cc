@@ -80,13 +80,19 @@ SceneObject& prizePill(SceneObject& parent, const std::string& name, const char*
 }
 
 // Shows a name's plate only while there is a name on it (a finished or departed seat's name is emptied).
+// The Text is looked up once, when the component starts, not in every frame.
 class PlateFollowsText : public Component {
  public:
   Ref<Image> plate;
+  void Start() override { text_ = GetComponent<Text>(); }
+  double nextUpdateAt() const override { return kWhenWoken; }  // the name changes only through other work
   void Update() override {
-    const Text* text = GetComponent<Text>();
+    const Text* text = text_.get();
     if (Image* image = plate.get(); image && text) image->setEnabled(!text->text.empty());
   }
+
+ private:
+  Ref<Text> text_;
 };
 
 // Lays out the chat window's phrase and emoji buttons (the chat controller adds them as plain children) in
@@ -96,6 +102,7 @@ class ChatCellLayout : public Component {
   ChatCellLayout(int columns, float maxCellHeight, bool phrases)
       : columns_(columns), maxCellHeight_(maxCellHeight), phrases_(phrases) {}
 
+  double nextUpdateAt() const override { return kWhenWoken; }  // cells are added by other work
   void Update() override {
     auto& cells = gameObject().children();
     if (cells.size() == laidOut_) return;

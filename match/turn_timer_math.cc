@@ -9,7 +9,7 @@ TimerTick advanceTimer(TimerCount& count, float dt, float turnSeconds) {
   TimerTick out;
   float next = turnSeconds > 0 ? count.fill - dt / turnSeconds : 0.0f;
   count.fill = std::clamp(next, 0.0f, 1.0f);
-  if (count.fill < 0.25f && !count.warningStarted) {
+  if (count.fill < kTimerWarningFill && !count.warningStarted) {
     count.warningStarted = true;
     out.startWarning = true;
   }

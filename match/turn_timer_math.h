@@ -6,6 +6,9 @@
 
 namespace td::match {
 
+// The fill below which the warning starts.
+inline constexpr float kTimerWarningFill = 0.25f;
+
 struct TimerCount {
   float fill = 1;
   bool warningStarted = false;  // once per display for the whole match

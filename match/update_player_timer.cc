@@ -1,5 +1,8 @@
 #include "match/update_player_timer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/game_manager.h"
 #include "match/game_gui_controller.h"
 #include "platform/engine/app.h"
@@ -53,6 +56,23 @@ void UpdatePlayerTimer::OnDisable() {
     expiredSeen_ = false;
     showLook();
   }
+}
+
+double UpdatePlayerTimer::nextUpdateAt() const {
+  const Image* t = timer.get();
+  if (paused || !t) return kWhenWoken;
+  const float fill = t->fillAmount;
+  if (fill <= 0) return kWhenWoken;  // run out: nothing more to count
+  const float seconds = fill * std::max(0.0f, playerTime);
+  float wait = seconds;  // the run-out
+  if (fill >= match::kTimerWarningFill) {
+    wait = (fill - match::kTimerWarningFill) * playerTime;  // the ring turns, the warning sounds
+  } else {
+    // The count over the avatar shows the next lower second (timerLook's rounding).
+    const float shown = std::ceil(seconds - 1e-3f);
+    if (const float next = seconds - (shown - 1 + 1e-3f); next > 0) wait = std::min(wait, next);
+  }
+  return app().time() + std::max(0.0f, wait);
 }
 
 void UpdatePlayerTimer::Update() {

@@ -48,6 +48,9 @@ class UpdatePlayerTimer : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  // While counting: the moment the fill passes the warning mark, then each change of the seconds shown in
+  // the last quarter, and the moment it runs out.
+  double nextUpdateAt() const override;
 
  private:
   // The ring's colour and the count for the current fill.

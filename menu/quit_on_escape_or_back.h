@@ -7,6 +7,7 @@ namespace td {
 
 class QuitOnEscapeOrBack : public Component {
  public:
+  double nextUpdateAt() const override { return kWhenWoken; }  // a pressed key brings a frame
   void Update() override {
     if (app().input().GetKeyDown(Key::Escape)) app().Quit();
   }

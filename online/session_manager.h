@@ -93,8 +93,10 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   void Awake() override;
   // Long background timeout, registration in GameManager, finds its partners by name.
   void Start() override;
-  // Lets the chat client do its work.
+  // Lets the chat client do its work. The clients' arrivals are posted to the App, so it needs no frame of
+  // its own.
   void Update() override;
+  double nextUpdateAt() const override { return kWhenWoken; }
   // Stops listening to the room service and ends the chat connection of this session.
   void OnDestroy() override;
 

@@ -20,6 +20,7 @@ class AutoplayInstaller : public Component {
   }
 
   // Looks for the board once per scene load (and after a switch), not every frame.
+  double nextUpdateAt() const override { return kWhenWoken; }  // a load is always followed by a frame
   void Update() override {
     const int load = app().scenes().loadCount();
     if (load == checkedLoad_) return;

@@ -245,6 +245,7 @@ Result<std::string> Backend::updateDisplayName(std::string_view session, std::st
     auto account = sessionAccount(session);
     if (!account) return account.error();
     store_.setDisplayName(account->no, name);
+    leaderboards_.renamed(account->no, name);
     return std::string(name);
   });
 }
@@ -322,7 +323,7 @@ Result<std::vector<LeaderboardEntry>> Backend::named(const std::vector<RankedVal
   std::vector<AccountNo> numbers;
   numbers.reserve(ranked.size());
   for (const RankedValue& r : ranked) numbers.push_back(r.account);
-  auto names = store_.accountNames(numbers);
+  auto names = leaderboards_.names(numbers);
   std::vector<LeaderboardEntry> out;
   out.reserve(ranked.size());
   for (std::size_t i = 0; i < ranked.size(); ++i) {

@@ -7,7 +7,15 @@
 namespace td {
 
 Leaderboards::Leaderboards(Store& store, std::size_t maxStatistics) : store_(store), maxStatistics_(maxStatistics) {
-  store_.forEachStatistic([this](const StatisticRow& row) { indexes_[row.name].set(row.account, row.value); });
+  store_.forEachStatistic([this](const StatisticRow& row) {
+    indexes_[row.name].set(row.account, row.value);
+    if (!shown_.contains(row.account)) shown_.emplace(row.account, shown(row.playerId, row.displayName));
+  });
+}
+
+Leaderboards::Shown Leaderboards::shown(std::string playerId, std::string displayName) {
+  if (displayName == playerId) displayName.clear();
+  return Shown{std::move(playerId), std::move(displayName)};
 }
 
 Result<> Leaderboards::write(AccountNo account, std::span<const std::pair<std::string, int64_t>> values) {
@@ -18,8 +26,15 @@ Result<> Leaderboards::write(AccountNo account, std::span<const std::pair<std::s
   if (indexes_.size() + newNames > maxStatistics_)
     return serviceError(ServiceErrorCode::LimitExceeded,
                         fmt::format("The backend holds at most {} statistics", maxStatistics_));
+  // A first value: the row's name comes from the store once (before anything changes, as it may throw).
+  std::optional<AccountName> name;
+  if (!shown_.contains(account)) {
+    const AccountNo one[] = {account};
+    name = store_.accountNames(one).front();
+  }
   store_.writeStatistics(account, values);  // throws before the ranks change
-  for (const auto& [name, value] : values) indexes_[name].set(account, value);
+  for (const auto& [statistic, value] : values) indexes_[statistic].set(account, value);
+  if (name) shown_.emplace(account, shown(std::move(name->playerId), std::move(name->displayName)));
   if (published_) published_(account, values);
   return {};
 }
@@ -39,6 +54,35 @@ void Leaderboards::reload() {
   store_.forEachStatistic([&](const StatisticRow& row) { fresh[row.name].set(row.account, row.value); });
   std::lock_guard lock(mutex_);
   indexes_ = std::move(fresh);
+}
+
+std::vector<std::optional<AccountName>> Leaderboards::names(std::span<const AccountNo> accounts) const {
+  std::vector<std::optional<AccountName>> out(accounts.size());
+  std::vector<AccountNo> missing;
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      auto it = shown_.find(accounts[i]);
+      if (it == shown_.end()) {
+        missing.push_back(accounts[i]);
+        continue;
+      }
+      const Shown& s = it->second;
+      out[i] = AccountName{accounts[i], s.playerId, s.displayName.empty() ? s.playerId : s.displayName};
+    }
+  }
+  if (missing.empty()) return out;
+  const auto found = store_.accountNames(missing);
+  for (std::size_t i = 0, k = 0; i < accounts.size(); ++i)
+    if (!out[i]) out[i] = found[k++];
+  return out;
+}
+
+void Leaderboards::renamed(AccountNo account, std::string_view displayName) {
+  std::lock_guard lock(mutex_);
+  auto it = shown_.find(account);
+  if (it == shown_.end()) return;  // no value yet: the store has the name for its first one
+  it->second = shown(it->second.playerId, std::string(displayName));
 }
 
 std::vector<RankedValue> Leaderboards::top(const std::string& statistic, std::size_t count) const {

@@ -2,12 +2,21 @@
 // and then into one in-memory RankIndex per statistic, rebuilt from the store at start. A write and its rank
 // update happen under one lock, so concurrent writes for the same player can never leave the ranks
 // disagreeing with the store. Reads cost O(log n + count) whatever the rank. Thread-safe.
+//
+// What a leaderboard row shows besides the value (player id and display name) is kept beside the ranks for
+// every account that holds a value: loaded with them at start, taken from the store once when an account
+// writes its first value, and renamed by the backend when the display name changes. So a read of ranked
+// accounts touches no file; only an account without any value (an around-player read of a newcomer) is
+// looked up in the store. This process's renames are seen at once; a rename made through another server on
+// the same database is seen after a restart.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -46,12 +55,26 @@ class Leaderboards {
   void applyRemote(AccountNo account, const std::string& statistic, int64_t value);
   void reload();
 
+  // The player id and display name of each account, in the same order; nullopt for an unknown number.
+  // From memory for accounts that hold a value, from the store for the others. Throws StoreError.
+  std::vector<std::optional<AccountName>> names(std::span<const AccountNo> accounts) const;
+  // The account's display name changed (in the store already).
+  void renamed(AccountNo account, std::string_view displayName);
+
  private:
   Published published_;
+  // Player id, and the display name only when it differs from it (it starts equal), to halve the memory.
+  struct Shown {
+    std::string playerId;
+    std::string displayName;  // empty: the same as playerId
+  };
+  static Shown shown(std::string playerId, std::string displayName);
+
   Store& store_;
   std::size_t maxStatistics_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, RankIndex> indexes_;
+  std::unordered_map<AccountNo, Shown> shown_;  // every account that holds a value
 };
 
 }  // namespace td

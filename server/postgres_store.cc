@@ -108,7 +108,9 @@ std::vector<Statement> statements() {
       {"write_statistic",
        "INSERT INTO statistics(name, account_no, value) VALUES($1, $2, $3) "
        "ON CONFLICT(name, account_no) DO UPDATE SET value = excluded.value"},
-      {"all_statistics", "SELECT name, account_no, value FROM statistics"},
+      {"all_statistics",
+       "SELECT s.name, s.account_no, s.value, a.player_id, a.display_name FROM statistics s "
+       "JOIN accounts a ON a.account_no = s.account_no"},
       {"is_friend", "SELECT 1 FROM friends WHERE account_no = $1 AND friend_no = $2"},
       {"count_friends", "SELECT COUNT(*) FROM friends WHERE account_no = $1"},
       {"add_friend", "INSERT INTO friends(account_no, friend_no) VALUES($1, $2)"},
@@ -512,6 +514,8 @@ void PostgresStore::forEachStatistic(const std::function<void(const StatisticRow
     row.name = textOf(s[0]);
     row.account = s[1].as<int64_t>();
     row.value = s[2].as<int64_t>();
+    row.playerId = textOf(s[3]);
+    row.displayName = textOf(s[4]);
     visit(row);
   }
 }

@@ -226,12 +226,16 @@ void SqliteStore::writeStatistics(AccountNo no, std::span<const std::pair<std::s
 
 void SqliteStore::forEachStatistic(const std::function<void(const StatisticRow&)>& visit) {
   std::lock_guard lock(mutex_);
-  auto st = db_->statement("SELECT name, account_no, value FROM statistics");
+  auto st = db_->statement(
+      "SELECT s.name, s.account_no, s.value, a.player_id, a.display_name FROM statistics s "
+      "JOIN accounts a ON a.account_no = s.account_no");
   StatisticRow row;
   while (st.step()) {
     row.name = st.columnText(0);
     row.account = st.columnInt(1);
     row.value = st.columnInt(2);
+    row.playerId = st.columnText(3);
+    row.displayName = st.columnText(4);
     visit(row);
   }
 }

@@ -89,6 +89,8 @@ struct StatisticRow {
   std::string name;
   AccountNo account = 0;
   int64_t value = 0;
+  std::string playerId;     // of the account, so the leaderboards can show a row without reading the store
+  std::string displayName;
 };
 
 enum class WriteOutcome { Done, LimitExceeded };
@@ -119,6 +121,7 @@ class Store {
 
   // --- Statistics (the leaderboard's ranks are kept in memory beside the store, see RankIndex) ---
   virtual void writeStatistics(AccountNo no, std::span<const std::pair<std::string, int64_t>> values) = 0;
+  // Every statistic value with its account's player id and display name.
   virtual void forEachStatistic(const std::function<void(const StatisticRow&)>& visit) = 0;
 
   // --- Friends (one-way: the list of `no`) ---

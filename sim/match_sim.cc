@@ -103,16 +103,51 @@ std::string orderText(const GameGUIController& gui) {
 }
 
 constexpr auto kRealBound = std::chrono::seconds(30);
+// The longest frame of a device that skips idle frames (when nothing at all is due).
+constexpr double kMaxIdleStep = 1.0;
+// A device woken by a delivery takes its frame no sooner than this after its last one.
+constexpr double kWakeGap = 1e-3;
 
-// The frames of all devices, one round at a time. Over the network (`paced`) every device's frame is
-// followed by a wait until the events it raised are on every other device: delivered, or posted to that
-// device's App and run in its next frame (Scheduler::pendingPosts counts them; anything else posted there
-// only ends the wait earlier, never later). `stalled` names the device whose events did not arrive.
+// The frames of all devices on one shared virtual time line: each device has its own frame step (a fixed
+// 1/60 s, or drawn per frame from its range) and the device whose next frame comes first ticks next, with
+// the time since its own last frame, so a device's clock is always the shared time of its last frame. Equal
+// times go in device order. A device that skips idle frames (in-process only) plans its next frame at its
+// next due moment (App::nextFrameStep) and is woken earlier when a delivery is posted to it.
+//
+// Over the network (`paced`) every device's frame is followed by a wait until the events it raised are on
+// every other device: delivered, or posted to that device's App and run in its next frame
+// (Scheduler::pendingPosts counts them; anything else posted there only ends the wait earlier, never later).
+// `stalled` names the device whose events did not arrive.
 struct Ticker {
+  struct Clocked {
+    double at = 0;    // shared time of the device's last frame (its clock's unscaled time)
+    double next = 0;  // of its next frame
+    FrameRange range;
+    Random steps;     // the draws of its frame steps, apart from the game's Random
+  };
   Devices& devices;
   bool network = false;
+  bool skipIdle = false;
   bool paced = false;  // during play: every device is in the room and hears every other one's events
   std::string stalled;
+  std::vector<Clocked> clocks;
+  double now = 0;  // shared time of the last frame
+  int64_t frames = 0;
+
+  Ticker(Devices& d, const MatchSetup& setup, bool overNetwork)
+      : devices(d), network(overNetwork), skipIdle(setup.skipIdleFrames && !overNetwork) {
+    const auto& ranges = setup.frameSteps.empty() ? std::vector<FrameRange>{FrameRange{}} : setup.frameSteps;
+    for (size_t i = 0; i < static_cast<size_t>(setup.humans > 0 ? setup.humans : 2); ++i) {
+      Clocked c{0, 0, ranges[i % ranges.size()], Random(setup.seed * 6007 + i * 101 + 17)};
+      c.next = step(c);
+      clocks.push_back(std::move(c));
+    }
+  }
+
+  static double step(Clocked& c) {
+    if (c.range.maxSeconds <= c.range.minSeconds) return c.range.minSeconds;
+    return c.range.minSeconds + static_cast<double>(c.steps.value()) * (c.range.maxSeconds - c.range.minSeconds);
+  }
 
   // Events raised by the others that device `d` has not run yet, minus those waiting in its App's queue.
   int64_t missing(size_t d) const {
@@ -138,27 +173,56 @@ struct Ticker {
     }
   }
 
-  // One frame on every device; false once a device's events stalled.
+  // The next frame of the device whose frame comes first; false once a device's events stalled.
   bool frame() {
-    for (size_t i = 0; i < devices.size(); ++i) {
-      devices[i]->app->tick(kFrame);
-      if (paced && !settle(i)) return false;
+    size_t i = 0;
+    for (size_t k = 1; k < clocks.size(); ++k)
+      if (clocks[k].next < clocks[i].next) i = k;
+    return frameOf(i);
+  }
+
+  // One frame of every device, each exactly once, in the order their frames come.
+  bool round() {
+    std::vector<bool> had(clocks.size(), false);
+    for (size_t n = 0; n < clocks.size(); ++n) {
+      size_t i = clocks.size();
+      for (size_t k = 0; k < clocks.size(); ++k)
+        if (!had[k] && (i == clocks.size() || clocks[k].next < clocks[i].next)) i = k;
+      had[i] = true;
+      if (!frameOf(i)) return false;
     }
     return true;
   }
 
-  // Frames until `done`: within `virtualLimit` seconds of virtual time in-process, within 30 s of real time
+  bool frameOf(size_t i) {
+    Clocked& c = clocks[i];
+    now = std::max(now, c.next);
+    devices[i]->app->tick(now - c.at);
+    c.at = now;
+    const double drawn = step(c);
+    c.next = now + (skipIdle ? devices[i]->app->nextFrameStep(drawn, kMaxIdleStep) : drawn);
+    ++frames;
+    if (skipIdle)
+      for (size_t k = 0; k < clocks.size(); ++k) {
+        const double wake = std::max({devices[k]->app->scheduler().nextPostDue(), now, clocks[k].at + kWakeGap});
+        if (k != i && wake < clocks[k].next) clocks[k].next = wake;
+      }
+    return !paced || settle(i);
+  }
+
+  // Frames until `done`: within `virtualLimit` seconds of shared time in-process, within 30 s of real time
   // over the network (where rounds in which nothing arrived are slowed down a little, so that waiting for
   // an answer does not spin the virtual clocks).
   template <class Pred>
   bool until(Pred done, double virtualLimit = 30) {
     const auto deadline = std::chrono::steady_clock::now() + kRealBound;
-    for (double t = 0; network || t < virtualLimit; t += kFrame) {
+    const double end = now + virtualLimit;
+    while (network || now < end) {
       if (done()) return true;
       if (network && std::chrono::steady_clock::now() > deadline) break;
       if (!frame()) return false;
-      if (network && std::all_of(devices.begin(), devices.end(),
-                                 [](auto& d) { return d->app->scheduler().pendingPosts() == 0; }))
+      if (network && frames % static_cast<int64_t>(devices.size()) == 0 &&
+          std::all_of(devices.begin(), devices.end(), [](auto& d) { return d->app->scheduler().pendingPosts() == 0; }))
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return done();
@@ -209,7 +273,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   // Devices: one per human seat; a match of bots only is followed by two spectators.
   const int deviceCount = setup.humans > 0 ? setup.humans : 2;
   Devices devices;
-  Ticker ticker{devices, shared.network()};
+  Ticker ticker(devices, setup, shared.network());
   for (int i = 0; i < deviceCount; ++i) {
     auto d = std::make_unique<Device>();
     d->spectator = setup.humans == 0;
@@ -375,7 +439,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   }
   // From here every device is in the room and hears every event the others raise.
   ticker.paced = ticker.network;
-  if (!ticker.frame()) {  // the scene loads at the end of this frame
+  if (!ticker.round()) {  // the scene loads at the end of this frame
     out.hung = true;
     out.divergence = ticker.stalled;
     return out;
@@ -480,13 +544,16 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   auto over = [&] {
     return std::all_of(honest.begin(), honest.end(), [&](size_t i) { return devices[i]->gui->FinishWindowActive(); });
   };
+  const double playStart = ticker.now;
   while (!over() && t < setup.maxVirtualSeconds) {
     if (!ticker.frame()) break;
+    const double now = ticker.now - playStart;
     if (ManualServiceClock* clock = shared.clock()) {
-      clock->advanceMillis(std::llround((t + kFrame) * 1000) - std::llround(t * 1000));
+      // The services' time follows the devices' shared time line (the room hub's seat grace).
+      clock->advanceMillis(std::llround(now * 1000) - std::llround(t * 1000));
       shared.services()->roomHub().expireAway();
     }
-    t += kFrame;
+    t = now;
     stepDrops();
     if (honest.empty()) break;
     // When the ready reports, the dice openings and the first turn were complete on every honest device.
@@ -515,12 +582,13 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   }
   if (honest.empty()) honest.push_back(0);  // nobody kept a seat: judged on the first device (it hangs)
   Device& first = *devices[honest.front()];
-  out.virtualSeconds = t;
+  out.virtualSeconds = ticker.now - playStart;
   out.finished = over();
   out.hung = !out.finished && !out.diverged;
   if (out.hung && !ticker.stalled.empty()) out.divergence = ticker.stalled + "; ";
   if (out.hung && !first.turns.empty()) out.divergence += "last turn: " + first.turns.back();
   out.turns = static_cast<int>(first.turns.size());
+  out.turnRecords = first.turns;
   for (auto& s : first.gui->playersFinished) out.finishingOrder.push_back(s->id);
   if (out.finished) {
     for (size_t i : honest) {
@@ -595,7 +663,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
                          [](auto& d) { return d->room->state() == RoomClientState::Disconnected; });
     });
   } else {
-    for (int i = 0; i < 10; ++i) ticker.frame();
+    ticker.until([] { return false; }, 10 * kFrame);
   }
   return out;
 }

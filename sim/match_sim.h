@@ -1,6 +1,7 @@
-// The match simulator: whole matches on several devices (Apps) in one process, on the virtual clock at 60
-// frames per second, over the in-process services (with optional latency and jitter) or over the network
-// against a running tumbledash-server (SimServices with server settings).
+// The match simulator: whole matches on several devices (Apps) in one process, on one shared virtual time
+// line where every device has its own frame step (60 frames per second unless set), over the in-process
+// services (with optional latency and jitter) or over the network against a running tumbledash-server
+// (SimServices with server settings). In-process, devices skip the frames in which nothing is due.
 //
 // Each human seat has its own device, played by an AutoPlayer through the buttons a person uses. A match
 // without humans is followed by two spectator devices, which play every bot in lockstep. The devices meet
@@ -8,10 +9,11 @@
 // mode, table kind) and load "GameScene".
 //
 // Every device records, at every turn it gives, the seat on turn, the finishing order and its board; after
-// every frame (every delivered event is delivered between frames) the simulator compares the records of all
-// devices turn by turn. A match has diverged when two devices disagree on a turn or on the final order, and
-// has hung when it is not over on every device within `maxVirtualSeconds`. With a forger, only the honest
-// devices are compared and waited for, and a forged throw accepted anywhere counts as a divergence.
+// every device's frame (every delivered event is delivered between frames) the simulator compares the
+// records of all devices turn by turn. A match has diverged when two devices disagree on a turn or on the
+// final order, and has hung when it is not over on every device within `maxVirtualSeconds`. With a forger,
+// only the honest devices are compared and waited for, and a forged throw accepted anywhere counts as a
+// divergence.
 //
 // Every device signs in through its own BackendService and connects its own RoomService, as the game does;
 // the answers come between frames, so the set-up ticks the devices until they are there (30 s of virtual
@@ -41,6 +43,12 @@ class HostedServices;
 
 namespace td::sim {
 
+// A device's frame step: drawn uniformly from [minSeconds, maxSeconds] for every frame (fixed when equal).
+struct FrameRange {
+  double minSeconds = 1.0 / 60;
+  double maxSeconds = 1.0 / 60;
+};
+
 struct MatchSetup {
   MyGameMode mode = MyGameMode::Classic;
   int seats = 4;           // 2..4
@@ -60,6 +68,11 @@ struct MatchSetup {
   // match, for 2 to 50 s (back within the room's 60 s grace) or, one time in four, for 65 to 120 s (the seat
   // leaves). Only the devices still in their seat are compared and waited for.
   bool drops = false;
+  // Device i's frame steps come from entry i % size, each device drawing its own (seeded by the match).
+  std::vector<FrameRange> frameSteps{FrameRange{}};
+  // In-process, a device whose frame is not needed at once steps its clock to its next due moment
+  // (App::nextFrameStep) instead of running every frame; over the network every frame runs.
+  bool skipIdleFrames = true;
 };
 
 struct MatchOutcome {
@@ -70,6 +83,7 @@ struct MatchOutcome {
   double virtualSeconds = 0;
   int devices = 0;
   std::vector<std::string> finishingOrder;  // ids, first device's view
+  std::vector<std::string> turnRecords;     // the first device's record of every turn it gave
   std::string divergence;                   // what differed, when diverged
   int heldEvents = 0;                       // remote events that had to wait for their turn (all devices)
   // With a forger: the throws it forged, how many of them an honest device accepted (a fault), and whether

@@ -83,6 +83,13 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
       if (!number(v, o.jitterMs) || o.jitterMs < 0 || o.jitterMs > 10000) return fail("--jitter-ms takes 0..10000");
     } else if (a == "--dice-log") {
       o.diceLog = v;
+    } else if (a == "--frame-ms") {
+      const size_t dots = v.find("..");
+      double lo = 0, hi = 0;
+      const bool parsed = dots == std::string::npos ? number(v, lo) && number(v, hi)
+                                                    : number(v.substr(0, dots), lo) && number(v.substr(dots + 2), hi);
+      if (!parsed || lo < 1 || hi > 1000 || lo > hi) return fail("--frame-ms takes A..B or A, milliseconds from 1 to 1000");
+      o.frameSteps = FrameRange{lo / 1000.0, hi / 1000.0};
     } else if (a == "--server") {
       o.server = ServerConnectionSettings{v};
     } else if (a == "--server-ca") {
@@ -122,6 +129,7 @@ MatchSetup matchSetup(const RunOptions& options, int i) {
   s.drops = options.drops;
   s.latencySeconds = options.latencyMs / 1000.0;
   s.jitterSeconds = options.jitterMs / 1000.0;
+  if (options.frameSteps) s.frameSteps = {*options.frameSteps};
   return s;
 }
 

@@ -6,6 +6,7 @@
 //   --seed S          first seed; match i uses seed S + i / (number of modes)           [1]
 //   --matches K                                                                          [1]
 //   --latency-ms X, --jitter-ms Y     of the in-process services (refused with --server)  [0, 0]
+//   --frame-ms A..B                   every device draws each frame's step from A..B ms (or A: fixed)  [16.7]
 //   --server URL                      play over the network against tumbledash-server at ws:// or wss://
 //   --server-ca FILE, --insecure      as in the game: a CA bundle for wss://; plain ws:// to another host
 //   --cheat                           one human device forges its throws (every match has two humans or
@@ -35,6 +36,7 @@ struct RunOptions {
   uint64_t seed = 1;
   int matches = 1;
   double latencyMs = 0, jitterMs = 0;
+  std::optional<FrameRange> frameSteps;  // none: 1/60 s
   std::optional<ServerConnectionSettings> server;  // none: the in-process services
   bool cheat = false;
   std::string diceLog;

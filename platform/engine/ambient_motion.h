@@ -12,6 +12,8 @@ namespace td {
 class AmbientMotion : public Component {
  public:
   static constexpr double kFramesPerSecond = 15;
+  // Motion for the eye only: a clock that skips idle frames owes it none (App::frameDemand).
+  double nextUpdateAt() const override { return kWhenWoken; }
 };
 
 }  // namespace td

@@ -23,6 +23,13 @@ float Animator::progress() const {
   return std::clamp(elapsed_ / it->second, 0.0f, 1.0f);
 }
 
+double Animator::nextUpdateAt() const {
+  if (!playing_ || speed <= 0) return kWhenWoken;
+  auto it = states_.find(current_);
+  const float length = it == states_.end() ? 0.0f : it->second;
+  return app().time() + std::max(0.0f, length - elapsed_) / speed;
+}
+
 void Animator::Update() {
   if (!playing_) return;
   elapsed_ += app().clock().deltaTime() * speed;

@@ -26,6 +26,7 @@ class Animator : public Component {
   std::function<void(const std::string& state)> onStateEnd;
 
   void Update() override;
+  double nextUpdateAt() const override;  // the end of the state playing
   void OnDisable() override { playing_ = false; }
 
  private:

@@ -11,14 +11,19 @@
 //   4. Update of active and enabled components, in the order they were enabled
 //   5. due invokes, then due routines, then tweens
 //   6. destroyed objects end; a requested scene load is carried out
+//
+// Between frames, frameDemand() tells when the next frame is needed: at once while something needs every
+// frame (or the last frame did work, so that components following it see the result in the next frame),
+// else at the next due moment (a posted delivery, an invoke, a routine's wait, a tween's end, a component's
+// timed step). A virtual clock may step straight there (nextFrameStep); a window may sleep until then.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -38,6 +43,15 @@
 namespace td {
 
 class Component;
+
+// A small dense number per type, handed out on first use: the App's registry is indexed by it, so a lookup
+// (GameManager::Instance() runs many per frame) is one load and never compares type names.
+size_t nextTypeSlot();
+template <class T>
+size_t typeSlot() {
+  static const size_t slot = nextTypeSlot();
+  return slot;
+}
 
 class App {
  public:
@@ -69,6 +83,24 @@ class App {
    private:
     App* previous_;
   };
+
+  // What the next frame is needed for, asked between frames.
+  struct FrameDemand {
+    // The next frame is needed at once: a component needs every frame, a routine waits for the next frame
+    // or a condition, components are about to start, a key was pressed, or the last frame (or a call
+    // between frames, such as a tap) did work.
+    bool everyFrame = false;
+    // A tween runs or a component has a timed step (an animator playing, a timer counting): drawn frames
+    // show it moving, though the game needs only its due moment.
+    bool animating = false;
+    // Unscaled time of the next due moment; infinity when nothing is due.
+    double nextDue = std::numeric_limits<double>::infinity();
+  };
+  FrameDemand frameDemand() const;
+  // The duration of the next frame on a clock that skips frames in which nothing is due: `frameDt` when the
+  // next frame is needed at once, else the time to the next due moment, no less than `frameDt` and no more
+  // than `maxDt`. What the game decides does not change: every due moment gets a frame at or past it.
+  double nextFrameStep(double frameDt, double maxDt) const;
 
   // One frame of `dt` seconds.
   void tick(double dt);
@@ -112,8 +144,9 @@ class App {
   friend class Component;
   void componentEnabled(Component& c);
   void componentDisabled(Component& c);
-  void runStarts();
-  void runUpdates();
+  bool runStarts();   // whether any component started
+  bool runUpdates();  // whether a component's timed step was due
+  uint64_t workCount() const { return scheduler_.workCount() + tweens_.workCount(); }
   bool addLogSinks();
 
   Options options_;
@@ -128,29 +161,34 @@ class App {
   TweenEngine tweens_;
   // After the scheduler: the platform's worker threads (downloads) post into it, so it must end first.
   std::unique_ptr<Platform> platform_;
-  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> registry_;  // creation order
+  std::vector<std::pair<size_t, std::shared_ptr<void>>> registry_;  // (type slot, service) in creation order
+  std::vector<void*> bySlot_;                                        // the registry's services by type slot
   SceneManager scenes_;
   std::vector<Ref<Component>> toStart_;
   std::vector<Component*> updatables_;  // null entries are compacted after the update pass
   bool updating_ = false;
   bool quit_ = false;
+  bool busyFrame_ = true;      // the last frame did work (the first frame is always needed)
+  uint64_t workAfterFrame_ = 0;  // workCount() when the last frame ended: more means work between frames
 };
 
 template <class T>
 void App::provide(std::shared_ptr<T> service) {
-  for (auto& [type, ptr] : registry_)
-    if (type == std::type_index(typeid(T))) {
+  const size_t slot = typeSlot<T>();
+  if (bySlot_.size() <= slot) bySlot_.resize(slot + 1, nullptr);
+  bySlot_[slot] = service.get();
+  for (auto& [s, ptr] : registry_)
+    if (s == slot) {
       ptr = std::move(service);
       return;
     }
-  registry_.emplace_back(std::type_index(typeid(T)), std::move(service));
+  registry_.emplace_back(slot, std::move(service));
 }
 
 template <class T>
 T* App::get() const {
-  for (auto& [type, ptr] : registry_)
-    if (type == std::type_index(typeid(T))) return static_cast<T*>(ptr.get());
-  return nullptr;
+  const size_t slot = typeSlot<T>();
+  return slot < bySlot_.size() ? static_cast<T*>(bySlot_[slot]) : nullptr;
 }
 
 template <class T>

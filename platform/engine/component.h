@@ -8,9 +8,18 @@
 //   OnDestroy  once, when its object is destroyed (at the end of the frame that asked for it)
 // Delayed calls by name (Invoke/CancelInvoke) and routines (StartCoroutine) belong to the component: they end
 // when it is destroyed. Invokes keep running while the object is inactive; routines do not.
+//
+// A component with an Update says through nextUpdateAt() when that Update next has to run, so that a clock
+// may skip the frames in which nothing is due (App::frameDemand):
+//   kEveryFrame  (the default) it polls or animates in every frame;
+//   kWhenWoken   it only follows what the frame's other work changed (a text mirrored onto a picture, a
+//                button tapped once it becomes tappable): it runs in every frame there is, and the frame
+//                right after any work comes at once, but it asks for no frame of its own;
+//   a game time  its next timed step (an animator's state end, a turn timer's warning or run-out).
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/engine/ref.h"
@@ -24,6 +33,9 @@ class SceneObject;
 
 class Component {
  public:
+  static constexpr double kEveryFrame = -std::numeric_limits<double>::infinity();
+  static constexpr double kWhenWoken = std::numeric_limits<double>::infinity();
+
   virtual ~Component() = default;
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
@@ -34,6 +46,9 @@ class Component {
   virtual void Update() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // When Update next has to run, in game time (see the top of this file). Asked only of components that
+  // override Update, after each frame.
+  virtual double nextUpdateAt() const { return kEveryFrame; }
 
   SceneObject& gameObject() const { return *object_; }
   App& app() const;

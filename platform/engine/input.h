@@ -13,10 +13,14 @@ class Input {
   void pressKey(Key key) { pressed_.insert(key); }
   bool GetKeyDown(Key key) const { return current_.count(key) > 0; }
 
-  // Frame boundaries, called by App::tick.
-  void beginFrame() {
+  // Keys pressed since the last frame began.
+  bool pending() const { return !pressed_.empty(); }
+
+  // Frame boundaries, called by App::tick. beginFrame tells whether keys went down for this frame.
+  bool beginFrame() {
     current_ = std::move(pressed_);
     pressed_.clear();
+    return !current_.empty();
   }
   void endFrame() { current_.clear(); }
 

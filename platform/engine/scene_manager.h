@@ -49,6 +49,7 @@ class SceneManager {
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
 
   // Frame-end work, called by App.
+  bool hasFrameEndWork() const { return destroysPending_ || !pending_.empty(); }
   void processDestroys();
   void processLoad();
   void destroyEverything();

@@ -29,6 +29,7 @@ void Scheduler::invoke(const void* owner, std::weak_ptr<char> alive, std::string
                        std::function<void()> fn) {
   InvokeEntry e{clock_.time() + std::max(0.0, delay), invokeSeq_++, owner, std::move(alive), std::move(name),
                 std::move(fn)};
+  ++work_;
   auto pos = std::upper_bound(invokes_.begin(), invokes_.end(), e, [](const InvokeEntry& a, const InvokeEntry& b) {
     return a.due < b.due || (a.due == b.due && a.seq < b.seq);
   });
@@ -58,6 +59,7 @@ void Scheduler::runInvokes() {
     if (it == invokes_.end() || it->due > now) break;
     InvokeEntry e = std::move(*it);
     invokes_.erase(it);
+    ++work_;
     if (!e.alive.expired()) e.fn();
   }
 }
@@ -81,6 +83,7 @@ RoutineId Scheduler::start(const void* owner, Routine routine) {
 }
 
 void Scheduler::resumeTask(Task& task) {
+  ++work_;
   Task* outer = current_;
   current_ = &task;
   RunningGuard guard(this);
@@ -185,6 +188,18 @@ void Scheduler::runRoutines() {
     if (Task* t = findTask(id); t && t->resume) resumeTask(*t);
 }
 
+Scheduler::Due Scheduler::nextDue() const {
+  Due due;
+  if (!invokes_.empty()) due.gameTime = invokes_.front().due;
+  for (auto& t : tasks_) {
+    if (t->stopped) continue;
+    if (t->wait == Wait::Seconds) due.gameTime = std::min(due.gameTime, t->until);
+    else due.everyFrame = true;
+  }
+  due.unscaledTime = nextPostDue();
+  return due;
+}
+
 // ---------------------------------------------------------------- posting
 
 void Scheduler::post(std::function<void()> fn, double delay) {
@@ -194,15 +209,20 @@ void Scheduler::post(std::function<void()> fn, double delay) {
     return a.due < b.due || (a.due == b.due && a.seq < b.seq);
   });
   posted_.insert(pos, std::move(p));
+  postQueueChanged();
 }
 
-size_t Scheduler::pendingPosts() const {
-  std::lock_guard lock(postMutex_);
-  return posted_.size();
+void Scheduler::postQueueChanged() {
+  firstPostDue_.store(posted_.empty() ? std::numeric_limits<double>::infinity() : posted_.front().due,
+                      std::memory_order_release);
+  postCount_.store(posted_.size(), std::memory_order_release);
 }
+
+size_t Scheduler::pendingPosts() const { return postCount_.load(std::memory_order_acquire); }
 
 void Scheduler::runPosted() {
   const double now = clock_.unscaledTime() + kEpsilon;
+  if (firstPostDue_.load(std::memory_order_acquire) > now) return;
   int64_t before;
   {
     std::lock_guard lock(postMutex_);
@@ -217,7 +237,9 @@ void Scheduler::runPosted() {
       if (it == posted_.end() || it->due > now) break;
       fn = std::move(it->fn);
       posted_.erase(it);
+      postQueueChanged();
     }
+    ++work_;
     fn();
   }
 }

@@ -9,8 +9,10 @@
 // paused by time scale 0, so a paused game still receives its network events.
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +57,19 @@ class Scheduler {
   void runInvokes();
   void runRoutines();
 
+  // When the scheduler's work is next due (for App::frameDemand).
+  struct Due {
+    bool everyFrame = false;  // a routine waits for the next frame or for a condition
+    double gameTime = std::numeric_limits<double>::infinity();       // the next invoke or routine wait
+    double unscaledTime = std::numeric_limits<double>::infinity();   // the next posted callback
+  };
+  Due nextDue() const;
+  // Thread-safe: the unscaled due time of the first posted callback, infinity when none is waiting.
+  double nextPostDue() const { return firstPostDue_.load(std::memory_order_acquire); }
+  // Counts the work done: invokes armed or run, routines started or resumed, posted callbacks run. A frame
+  // that changed it did work.
+  uint64_t workCount() const { return work_; }
+
   // Used by the awaiters of routine.h: the routine being resumed registers its wait here.
   static Scheduler* runningScheduler();
   void waitSeconds(std::coroutine_handle<> h, float seconds);
@@ -89,6 +104,7 @@ class Scheduler {
   };
 
   void resumeTask(Task& task);  // runs until the next wait or the end
+  void postQueueChanged();      // under postMutex_
   Task* findTask(RoutineId id);
 
   Clock& clock_;
@@ -98,9 +114,14 @@ class Scheduler {
   std::vector<std::unique_ptr<Task>> tasks_;
   RoutineId nextTask_ = 1;
   Task* current_ = nullptr;  // task being resumed
+  uint64_t work_ = 0;
   mutable std::mutex postMutex_;
-  std::vector<Posted> posted_;
+  std::vector<Posted> posted_;  // kept sorted by (due, seq)
   int64_t postSeq_ = 0;
+  // The due time of posted_'s first entry (infinity when empty), written under postMutex_: a frame with
+  // nothing due reads it and takes no lock.
+  std::atomic<double> firstPostDue_{std::numeric_limits<double>::infinity()};
+  std::atomic<size_t> postCount_{0};
 };
 
 }  // namespace td

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/clock.h"
 #include "platform/engine/component.h"
@@ -37,6 +38,15 @@ void TweenEngine::ValueTo(Component& owner, TweenArgs args) {
   t->args = std::move(args);
   t->startFrame = clock_.frameCount();
   tweens_.push_back(std::move(t));
+  ++work_;
+}
+
+double TweenEngine::nextEnd() const {
+  double end = std::numeric_limits<double>::infinity();
+  for (auto& t : tweens_)
+    if (!t->stopped && !t->alive.expired())
+      end = std::min(end, clock_.time() + std::max(0.0, static_cast<double>(t->args.time - t->elapsed)));
+  return end;
 }
 
 void TweenEngine::Stop(const Component& owner) {
@@ -70,6 +80,7 @@ void TweenEngine::step() {
     if (t->args.onupdate) t->args.onupdate(last ? t->args.to : value);
     if (last) {
       t->stopped = true;
+      ++work_;
       if (!t->alive.expired() && t->args.oncomplete) {
         auto done = std::move(t->args.oncomplete);
         done();

@@ -40,6 +40,10 @@ class TweenEngine {
 
   // Called once per frame by App::tick.
   void step();
+  // The game time at which the first running tween ends (infinity when none runs).
+  double nextEnd() const;
+  // Counts tweens started and ended: a frame that changed it did work.
+  uint64_t workCount() const { return work_; }
 
  private:
   struct Tween {
@@ -52,6 +56,7 @@ class TweenEngine {
   };
   Clock& clock_;
   std::vector<std::unique_ptr<Tween>> tweens_;
+  uint64_t work_ = 0;
 };
 
 }  // namespace td

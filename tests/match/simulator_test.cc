@@ -3,6 +3,8 @@
 // without network delay.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "board/rule_variant.h"
 #include "sim/match_sim.h"
 #include "sim/mode_option.h"
@@ -17,16 +19,21 @@ struct Sample {
   double latencyMs, jitterMs;
   uint64_t seed;
   int matches;
+  std::optional<FrameRange> frames;  // none: 60 frames per second
 };
 
 TEST(Simulator, MatchesEndAndDevicesAgree) {
-  const std::vector<Sample> samples = {{"no delay", 0, 0, 1, 18}, {"150 ms latency, 100 ms jitter", 150, 100, 41, 18}};
+  const std::vector<Sample> samples = {
+      {"no delay", 0, 0, 1, 18},
+      {"150 ms latency, 100 ms jitter", 150, 100, 41, 18},
+      {"frames of 8 to 50 ms, 150 ms latency, 100 ms jitter", 150, 100, 77, 18, FrameRange{0.008, 0.050}}};
   for (auto& s : samples) {
     RunOptions options;
     options.seed = s.seed;
     options.matches = s.matches;
     options.latencyMs = s.latencyMs;
     options.jitterMs = s.jitterMs;
+    options.frameSteps = s.frames;
     std::vector<std::string> lines;
     RunSummary sum = runAll(options, [&](const std::string& line) { lines.push_back(line); });
     std::string all;
@@ -55,12 +62,65 @@ TEST(Simulator, HumansPlayThroughTheButtonsAndLetTimersRunOut) {
   EXPECT_EQ(o.finishingOrder.size(), 4u);
 }
 
+// One device near 120 frames per second and one near 20, each step jittering: what every device decides
+// depends on the order of events, never on its frame rate.
+TEST(Simulator, DevicesAtTwentyAndAHundredTwentyFramesPerSecondStayInLockstep) {
+  SimServices services;
+  int matches = 0;
+  for (MyGameMode mode : board::allModes())
+    for (int humans : {2, 3}) {
+      MatchSetup setup;
+      setup.mode = mode;
+      setup.seats = 4;
+      setup.humans = humans;
+      setup.seed = 11 + static_cast<uint64_t>(humans);
+      setup.latencySeconds = 0.15;
+      setup.jitterSeconds = 0.1;
+      setup.frameSteps = {FrameRange{0.0075, 0.0092}, FrameRange{0.045, 0.055}};
+      MatchOutcome o = runMatch(services, setup);
+      EXPECT_TRUE(o.finished) << describeMatch(++matches, setup, o);
+      EXPECT_FALSE(o.diverged) << o.divergence;
+    }
+}
+
+// Skipping the frames in which nothing is due changes nothing a device decides: a match of bots (whose
+// every throw and choice comes from the plan) gives the same turns and order as running every frame, at
+// a fraction of the frames.
+TEST(Simulator, SkippingIdleFramesGivesTheSameMatch) {
+  SimServices services;
+  for (MyGameMode mode : board::allModes()) {
+    MatchSetup setup;
+    setup.mode = mode;
+    setup.seats = 4;
+    setup.humans = 0;
+    setup.seed = 3;
+    setup.skipIdleFrames = false;
+    const MatchOutcome every = runMatch(services, setup);
+    setup.skipIdleFrames = true;
+    const MatchOutcome skipping = runMatch(services, setup);
+    ASSERT_TRUE(every.finished && skipping.finished) << describeMatch(1, setup, every) << "\n"
+                                                     << describeMatch(2, setup, skipping);
+    EXPECT_EQ(skipping.turns, every.turns);
+    EXPECT_EQ(skipping.finishingOrder, every.finishingOrder);
+    EXPECT_EQ(skipping.turnRecords, every.turnRecords);
+  }
+}
+
 TEST(Simulator, OptionsAreCheckedAndMixSeatsAndHumans) {
   std::string error;
   EXPECT_FALSE(parseRunOptions({"--seats", "5"}, &error));
   EXPECT_FALSE(parseRunOptions({"--mode", "chess"}, &error));
   EXPECT_FALSE(parseRunOptions({"--matches"}, &error));
   EXPECT_FALSE(parseRunOptions({"--seats", "2", "--humans", "3"}, &error));
+  for (const char* bad : {"0..5", "10..5", "8..", "..50", "fast", "8..5000"})
+    EXPECT_FALSE(parseRunOptions({"--frame-ms", bad}, &error)) << bad;
+  auto frames = parseRunOptions({"--frame-ms", "8..50"}, &error);
+  ASSERT_TRUE(frames && frames->frameSteps) << error;
+  EXPECT_DOUBLE_EQ(matchSetup(*frames, 4).frameSteps.at(0).minSeconds, 0.008);
+  EXPECT_DOUBLE_EQ(matchSetup(*frames, 4).frameSteps.at(0).maxSeconds, 0.050);
+  auto fixed = parseRunOptions({"--frame-ms", "20"}, &error);
+  ASSERT_TRUE(fixed && fixed->frameSteps) << error;
+  EXPECT_DOUBLE_EQ(fixed->frameSteps->maxSeconds, 0.020);
   auto o = parseRunOptions({"--matches", "300", "--latency-ms", "150", "--jitter-ms", "100"}, &error);
   ASSERT_TRUE(o) << error;
   std::set<std::pair<int, int>> seen;

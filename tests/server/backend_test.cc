@@ -430,5 +430,42 @@ TEST_F(BackendTest, EverythingIsStillThereAfterARestart) {
   EXPECT_EQ(backend->outbox().size(), 1u);
 }
 
+// A leaderboard row's names are kept beside the ranks: a read shows what this backend was told (a rename
+// through it at once), not what the store holds now, which a restart loads again with the ranks.
+TEST_F(BackendTest, LeaderboardNamesComeFromMemoryAndFollowRenames) {
+  auto a = guest("install-a");
+  auto b = guest("install-b");
+  setCoins(a, 500);
+  setCoins(b, 300);
+  ASSERT_TRUE(backend->updateDisplayName(a.sessionTicket, "Ann").ok());
+  auto names = [&](const LoginResult& reader) {
+    std::vector<std::string> out;
+    auto rows = backend->getLeaderboard(reader.sessionTicket, "coinsLeaderboard", 10);
+    EXPECT_TRUE(rows.ok());
+    for (auto& e : rows.value()) out.push_back(e.playerId + "=" + e.displayName);
+    return out;
+  };
+  EXPECT_EQ(names(a), (std::vector<std::string>{a.playerId + "=Ann", b.playerId + "=" + b.playerId}));
+  // Changed in the store behind the backend's back: the rows are not read from there.
+  store->setDisplayName(store->findAccount(AccountKey::PlayerId, b.playerId)->no, "Changed in the file");
+  EXPECT_EQ(names(a)[1], b.playerId + "=" + b.playerId);
+  restart();
+  EXPECT_EQ(names(a), (std::vector<std::string>{a.playerId + "=Ann", b.playerId + "=Changed in the file"}));
+  // A first value brings its account's name along; a newcomer without one is named from the store.
+  auto c = guest("install-c");
+  ASSERT_TRUE(backend->updateDisplayName(c.sessionTicket, "Cid").ok());
+  setCoins(c, 900);
+  EXPECT_EQ(names(a).front(), c.playerId + "=Cid");
+  ASSERT_TRUE(backend->updateDisplayName(c.sessionTicket, "Cid 2").ok());
+  EXPECT_EQ(names(b).front(), c.playerId + "=Cid 2");
+  auto d = guest("install-d");
+  ASSERT_TRUE(backend->updateDisplayName(d.sessionTicket, "Dee").ok());
+  auto around = backend->getLeaderboardAroundPlayer(d.sessionTicket, "coinsLeaderboard", 1);
+  ASSERT_TRUE(around.ok());
+  ASSERT_EQ(around->size(), 1u);
+  EXPECT_EQ(around->front().playerId, d.playerId);
+  EXPECT_EQ(around->front().displayName, "Dee");
+}
+
 }  // namespace
 }  // namespace td
