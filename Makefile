@@ -54,12 +54,12 @@ clean:
 FUZZ_SECONDS ?= 60
 clang-build:
 	@bash tools/bootstrap.sh clang
-	@CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Debug -DTD_BENCH=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DTD_BENCH=OFF >/dev/null
 	@cmake --build build/clang -j $(JOBS)
 
 fuzz:
 	@bash tools/bootstrap.sh clang
-	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTD_FUZZ=ON -DTD_TESTS=OFF \
-		-DTD_BENCH=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" \
+		-DTD_FUZZ=ON -DTD_TESTS=OFF -DTD_BENCH=OFF >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target $$(ls fuzz/*_fuzz.cc | sed 's|fuzz/\(.*\)_fuzz.cc|fuzz_\1|')
 	@bash fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)

@@ -4,6 +4,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
+#include "match/fair_dice.h"
 #include "match/match_events.h"
 
 namespace {
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   roundTrip(content, [&](const EventContent& c) { return parseDiceThrown(c, seats); }, formatDiceThrown);
   roundTrip(content, [&](const EventContent& c) { return parsePawnMoved(c, seats); }, formatPawnMoved);
+  roundTrip(content, [&](const EventContent& c) { return parseDiceOpening(c, seats); }, formatDiceOpening);
   roundTrip(content, [&](const EventContent& c) { return parseTurnOver(c, seats); }, formatTurnOver);
   roundTrip(content, parseChatPhrase, formatChatPhrase);
   roundTrip(content, parseChatEmoji, formatChatEmoji);
@@ -42,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   roundTrip(content, parseSeatFinished, formatSeatFinished);
   if (auto dice = parseDiceThrown(content, seats)) FUZZ_CHECK(dice->value >= 1 && dice->value <= 6 && dice->playerIndex < seats);
   if (auto move = parsePawnMoved(content, seats)) FUZZ_CHECK(move->pawnIndex >= 0 && move->pawnIndex < 4);
-  if (const auto* text = std::get_if<std::string>(&content)) (void)parseDecimal(*text);
+  if (auto opening = parseDiceOpening(content, seats)) FUZZ_CHECK(digestFromHex(opening->digest).has_value());
+  if (const auto* text = std::get_if<std::string>(&content)) {
+    (void)parseDecimal(*text);
+    if (auto digest = digestFromHex(*text)) FUZZ_CHECK(digestFromHex(toHex(*digest)) == digest);
+  }
   FUZZ_CHECK(describeContent(content).size() < 100);
   return 0;
 }
