@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test bench bootstrap release-build test-build test-release-build package install clean
+.PHONY: run test bench bootstrap release-build test-build test-release-build package install clean clang-build fuzz
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -47,3 +47,19 @@ install: release-build
 
 clean:
 	rm -rf build
+
+# The project built with clang (the tests included), and the fuzz harnesses run as libFuzzer programs: each for
+# FUZZ_SECONDS (default 60), two at a time, from its seed corpus fuzz/corpus/NAME/; new inputs go to
+# build/fuzz/corpus/NAME/, anything found to build/fuzz/findings/ (and the run fails).
+FUZZ_SECONDS ?= 60
+clang-build:
+	@bash tools/bootstrap.sh clang
+	@CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DTD_BENCH=OFF >/dev/null
+	@cmake --build build/clang -j $(JOBS)
+
+fuzz:
+	@bash tools/bootstrap.sh clang
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" \
+		-DTD_FUZZ=ON -DTD_TESTS=OFF -DTD_BENCH=OFF >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target $$(ls fuzz/*_fuzz.cc | sed 's|fuzz/\(.*\)_fuzz.cc|fuzz_\1|')
+	@bash fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)

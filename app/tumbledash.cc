@@ -125,15 +125,14 @@ int main(int argc, char** argv) {
         screenshots.c_str());
     std::fflush(stdout);
   }
-  if (demo) {
-    script = data / "demo.script";
-    std::ofstream(script) << td::demoScript();
-  }
-
   const std::filesystem::path logFile = data / "tumbledash.log";
   td::App app(td::App::Options{.dataDir = data, .seed = seed, .name = "tumbledash", .realWallClock = true,
                                .console = verbose ? td::ConsoleLog::Everything : td::ConsoleLog::Errors,
                                .logFile = logFile});
+  if (demo) {  // written for this folder: what it signs in as by itself and what it was asked before
+    script = data / "demo.script";
+    std::ofstream(script) << td::demoScript(app.prefs());
+  }
   std::printf("tumbledash: data folder %s, log in %s\n", data.c_str(), logFile.c_str());
   if (!script.empty()) std::printf("tumbledash: screenshots go to %s\n", screenshots.c_str());
   std::fflush(stdout);

@@ -42,6 +42,11 @@ void GameGUIController::onPlayerConnected(const RoomPlayer& player) { actorNames
 void GameGUIController::onEvent(uint8_t code, const EventContent& content, int senderActor) {
   app().log().info(fmt::format("received event: {}", code));
   const int seats = static_cast<int>(playerObjects.size());
+  const auto hold = [&](int seat, const std::string& senderId) {
+    if (!held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, senderId, seat}))
+      dropped(code, fmt::format("seat {} has {} events waiting for its turn already", seat,
+                                match::RemoteTurnQueue::kMaxHeldPerSeat));
+  };
   switch (code) {
     case match::kDiceThrown:
     case match::kPawnMoved: {
@@ -59,7 +64,7 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
       }
       if (!senderIs(senderActor, playerObjects[seat]->id, code)) return;
       if (refusedSeats_.count(seat)) return dropped(code, fmt::format("seat {} was refused for its dice", seat));
-      held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, playerObjects[seat]->id, seat});
+      hold(seat, playerObjects[seat]->id);
       break;
     }
     case match::kDiceCommitment:
@@ -75,8 +80,7 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
       if (!senderIs(senderActor, playerObjects[e->playerIndex]->id, code)) return;
       if (refusedSeats_.count(e->playerIndex))
         return dropped(code, fmt::format("seat {} was refused for its dice", e->playerIndex));
-      held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, playerObjects[e->playerIndex]->id,
-                            e->playerIndex});
+      hold(e->playerIndex, playerObjects[e->playerIndex]->id);
       break;
     }
     case match::kSeatFinished: {
@@ -86,7 +90,7 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
       const int seat = GetPlayerPosition(e->senderId);
       if (seat < 0) return dropped(code, "no seat has id " + e->senderId);
       if (refusedSeats_.count(seat)) return dropped(code, fmt::format("seat {} was refused for its dice", seat));
-      held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, e->senderId, seat});
+      hold(seat, e->senderId);
       break;
     }
     case match::kChatPhrase: {

@@ -2,9 +2,11 @@
 
 namespace td::match {
 
-void RemoteTurnQueue::push(RemoteItem item) {
-  const int seat = item.seat;
-  queues_[seat].push_back(std::move(item));
+bool RemoteTurnQueue::push(RemoteItem item) {
+  auto& q = queues_[item.seat];
+  if (item.kind == RemoteItem::Kind::Event && q.size() >= kMaxHeldPerSeat) return false;
+  q.push_back(std::move(item));
+  return true;
 }
 
 void RemoteTurnQueue::pump() {

@@ -38,9 +38,14 @@ class RemoteTurnQueue {
   using MayRun = std::function<bool(const RemoteItem& head)>;  // may the oldest item of its seat run now?
   using Run = std::function<void(RemoteItem&)>;
 
+  // Events held for one seat at most. An honest seat is at most a few turns ahead of this device (a device
+  // that paused meets a burst of a few hundred); more is a peer flooding, whose further events are refused.
+  static constexpr size_t kMaxHeldPerSeat = 4096;
+
   RemoteTurnQueue(MayRun mayRun, Run run) : mayRun_(std::move(mayRun)), run_(std::move(run)) {}
 
-  void push(RemoteItem item);
+  // False (the item is dropped) when an event would pass kMaxHeldPerSeat; a seat's leaving is always held.
+  bool push(RemoteItem item);
   // Runs every item that may run now, repeating while running one lets another run. Re-entrant calls
   // (from inside `run`) return at once; the outer call goes on.
   void pump();

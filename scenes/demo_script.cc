@@ -1,18 +1,32 @@
 #include "scenes/demo_script.h"
 
+#include "menu/init_menu_script.h"
+#include "platform/engine/prefs.h"
+
 namespace td {
 
-const std::string& demoScript() {
-  static const std::string script = R"script(# The demo match: what a new player does first.
-waitfor GuestLoginButton 20
-screenshot 01-sign-in.png
-tap GuestLoginButton
-waitfor TwoPlayersButton 60
-waittext Guest 20
-expect "Two Players"
-screenshot 02-menu.png
-tap CookiesDialog/OkButton
-tap SettingsButton
+std::string demoScript(const Prefs& prefs) {
+  const std::string loggedType = prefs.GetString("LoggedType", "");
+  // The start screen resumes these sign-ins by itself; a tap on its guest button would race that.
+  const bool signsInByItself = loggedType == "Guest" || loggedType == "EmailAccount";
+  const bool guest = loggedType.empty() || loggedType == "Guest";
+  const bool cookiesNoticeShown = prefs.GetInt(InitMenuScript::kCookiesDialogKey, 0) == 0;  // once per installation
+  std::string script = "# The demo match: what a new player does first.\n";
+  if (signsInByItself) {
+    script += "waitfor TwoPlayersButton 60\n";
+  } else {
+    script +=
+        "waitfor GuestLoginButton 20\n"
+        "screenshot 01-sign-in.png\n"
+        "tap GuestLoginButton\n"
+        "waitfor TwoPlayersButton 60\n";
+  }
+  if (guest) script += "waittext Guest 20\n";
+  script +=
+      "expect \"Two Players\"\n"
+      "screenshot 02-menu.png\n";
+  if (cookiesNoticeShown) script += "tap CookiesDialog/OkButton\n";
+  script += R"script(tap SettingsButton
 waitfor SettingsWindow/Panel/Sounds 5
 wait 1
 screenshot 03-settings.png
@@ -48,10 +62,11 @@ screenshot 09-match-later.png
 waitfor GameScene/GameGUI/GameFinishWindow/Window 1800
 wait 1
 expect 1000
-expect Guest
-screenshot 10-result.png
-quit 0
 )script";
+  if (guest) script += "expect Guest\n";
+  script +=
+      "screenshot 10-result.png\n"
+      "quit 0\n";
   return script;
 }
 

@@ -48,6 +48,14 @@ std::optional<ServiceError> checkPasswordLength(std::string_view password, const
   return std::nullopt;
 }
 
+// A guest's custom id is its only credential: the store keeps its digest, marked so that no clear id is
+// ever taken for one. Stores from before hold clear ids; they are replaced by their digest at the next login.
+constexpr std::string_view kCustomIdDigestMark = "digest:";
+
+std::string customIdDigest(std::string_view customId) {
+  return std::string(kCustomIdDigestMark) + secretDigest(customId);
+}
+
 ServiceError invalidLogin() {
   return serviceError(ServiceErrorCode::InvalidCredentials, "Invalid e-mail address or password");
 }
@@ -115,8 +123,11 @@ Result<LoginResult> Backend::loginWithCustomId(std::string_view titleId, std::st
   if (auto e = checkText("Custom id", customId, 1, settings_.limits.maxCustomIdBytes)) return *e;
   return guarded([&]() -> Result<LoginResult> {
     AccountRow fields;
-    fields.customId = std::string(customId);
-    return findOrCreate(AccountKey::CustomId, customId, createAccount, std::move(fields));
+    fields.customId = customIdDigest(customId);
+    if (!customId.starts_with(kCustomIdDigestMark))
+      if (auto legacy = store_.findAccount(AccountKey::CustomId, customId))
+        store_.setCustomId(legacy->no, fields.customId);
+    return findOrCreate(AccountKey::CustomId, fields.customId, createAccount, fields);
   });
 }
 
@@ -189,20 +200,29 @@ Result<LoginResult> Backend::registerUser(std::string_view titleId, std::string_
 Result<> Backend::sendRecoveryEmail(std::string_view titleId, std::string_view email) {
   if (auto e = checkTitle(titleId)) return *e;
   if (auto e = checkEmail(email, settings_.limits.maxEmailBytes)) return *e;
+  // Known and unknown addresses are answered alike, and cost alike (one mail, one commit), so that the
+  // answer does not tell which addresses have accounts; only the mailbox's owner learns it.
   return guarded([&]() -> Result<> {
     auto row = store_.findAccount(AccountKey::Email, email);
-    if (!row) return serviceError(ServiceErrorCode::NotFound, "No account has this e-mail address");
-    const std::string code = credentials_.issue(CredentialKind::RecoveryCode, row->no, row->playerId, email,
-                                                settings_.recoveryCodeLifetimeMs);
     OutboxMessage mail;
-    mail.recipient = row->email;
+    mail.recipient = row ? row->email : std::string(email);
     mail.subject = "Tumbledash password reset";
-    mail.body = fmt::format(
-        "Someone asked to reset the password of the Tumbledash account of this address.\n"
-        "Your reset code: {}\nIt is valid for {} minutes. If it was not you, ignore this message.\n",
-        code, settings_.recoveryCodeLifetimeMs / 60000);
     mail.createdAtMs = clock_.nowMillis();
-    store_.appendOutbox(mail);
+    store_.transaction([&] {
+      if (row) {
+        const std::string code = credentials_.issue(CredentialKind::RecoveryCode, row->no, row->playerId, email,
+                                                    settings_.recoveryCodeLifetimeMs);
+        mail.body = fmt::format(
+            "Someone asked to reset the password of the Tumbledash account of this address.\n"
+            "Your reset code: {}\nIt is valid for {} minutes. If it was not you, ignore this message.\n",
+            code, settings_.recoveryCodeLifetimeMs / 60000);
+      } else {
+        mail.body =
+            "Someone asked to reset the password of a Tumbledash account of this address, but no account uses "
+            "this address. If it was not you, ignore this message.\n";
+      }
+      store_.appendOutbox(mail);
+    });
     return {};
   });
 }
@@ -215,7 +235,8 @@ Result<> Backend::resetPasswordWithCode(std::string_view code, std::string_view 
     auto hash = hasher_.hash(newPassword);
     if (!hash) return serviceError(ServiceErrorCode::StorageFailure, "The password could not be hashed");
     store_.setPasswordHash(holder->account, *hash);
-    credentials_.revoke(code);
+    // Whoever held a session or token of the old password holds nothing now (the code goes with them).
+    credentials_.revokeAccount(holder->account);
     return {};
   });
 }
@@ -417,10 +438,10 @@ Result<std::string> Backend::getRoomServiceToken(std::string_view session, std::
   });
 }
 
-bool Backend::verifyAccessToken(std::string_view userId, std::string_view token) {
+bool Backend::verifyAccessToken(std::string_view userId, std::string_view token, std::string_view appId) {
   try {
     auto holder = credentials_.check(CredentialKind::RoomToken, token);
-    return holder && !userId.empty() && holder->playerId == userId;
+    return holder && !userId.empty() && holder->playerId == userId && (appId.empty() || holder->scope == appId);
   } catch (const StoreError&) {
     return false;
   }

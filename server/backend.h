@@ -82,9 +82,11 @@ class Backend final : public AccessTokenVerifier {
   Result<LoginResult> loginWithEmail(std::string_view titleId, std::string_view email, std::string_view password);
   Result<LoginResult> loginWithSocialToken(std::string_view titleId, std::string_view accessToken, bool createAccount);
   Result<LoginResult> registerUser(std::string_view titleId, std::string_view email, std::string_view password);
-  // Puts a recovery code into the outbox for the account with that address; NotFound for an unknown one.
+  // Puts a recovery code into the outbox for the account with that address; an unknown address is answered
+  // alike (its mail says that no account uses it), so the answer tells nobody which addresses have accounts.
   Result<> sendRecoveryEmail(std::string_view titleId, std::string_view email);
-  // Completes a recovery: sets the new password and withdraws the code.
+  // Completes a recovery: sets the new password and withdraws the code and every session and room token of
+  // the account (those opened with the old password included).
   Result<> resetPasswordWithCode(std::string_view code, std::string_view newPassword);
 
   // --- Calls of a signed-in session ---
@@ -105,8 +107,9 @@ class Backend final : public AccessTokenVerifier {
   Result<> removeFriend(std::string_view session, std::string_view friendPlayerId);
   Result<std::string> getRoomServiceToken(std::string_view session, std::string_view appId);
 
-  // AccessTokenVerifier: a room-service token issued to exactly this player id, unexpired.
-  bool verifyAccessToken(std::string_view userId, std::string_view token) override;
+  // AccessTokenVerifier: a room-service token issued to exactly this player id (for `appId` when given),
+  // unexpired.
+  bool verifyAccessToken(std::string_view userId, std::string_view token, std::string_view appId) override;
 
   // The operator's view of the mails that would have been sent.
   std::vector<OutboxMessage> outbox();

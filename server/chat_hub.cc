@@ -78,7 +78,9 @@ ChatConnectionId ChatHub::connect(ChatHubListener& listener, std::string_view ap
   if (auto it = auth.parameters.find("username"); it != auth.parameters.end() && it->second != auth.userId)
     return refuse();
   auto token = auth.parameters.find("Token");
-  if (token == auth.parameters.end() || !verifier_.verifyAccessToken(auth.userId, token->second)) return refuse();
+  // The token opens the chat of the application it was issued for, and no other.
+  if (token == auth.parameters.end() || !verifier_.verifyAccessToken(auth.userId, token->second, appId))
+    return refuse();
 
   std::lock_guard lock(mutex_);
   if (connections_.size() >= settings_.maxConnections) {

@@ -57,6 +57,12 @@ void CredentialRegistry::revoke(std::string_view secret) {
   cache_.erase(digest);
 }
 
+void CredentialRegistry::revokeAccount(AccountNo account) {
+  store_.deleteAccountCredentials(account);
+  std::lock_guard lock(mutex_);
+  std::erase_if(cache_, [&](const auto& kv) { return kv.second.holder.account == account; });
+}
+
 int64_t CredentialRegistry::purgeExpired() {
   const int64_t now = clock_.nowMillis();
   const int64_t removed = store_.deleteExpiredCredentials(now);

@@ -38,6 +38,9 @@ class CredentialRegistry {
   // Withdraws a secret (a used recovery code). Throws StoreError.
   void revoke(std::string_view secret);
 
+  // Withdraws every secret of the account: its sessions, room tokens and recovery codes. Throws StoreError.
+  void revokeAccount(AccountNo account);
+
   // Deletes expired credentials from the store and the cache; returns how many went.
   int64_t purgeExpired();
 

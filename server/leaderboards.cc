@@ -99,12 +99,15 @@ std::vector<RankedValue> Leaderboards::around(const std::string& statistic, Acco
   auto it = indexes_.find(statistic);
   const std::size_t n = it == indexes_.end() ? 0 : it->second.size();
   if (it != indexes_.end() && it->second.valueOf(account)) return it->second.around(account, count);
+  // The window of a list of n + 1 in which the account stands where 0 ranks, as RankIndex::around picks it.
+  const std::size_t pos = it == indexes_.end() ? 0 : it->second.positionFor(account, 0);
+  const std::size_t total = std::min(count, n + 1);
+  const std::size_t first = std::min(pos >= (total - 1) / 2 ? pos - (total - 1) / 2 : 0, n + 1 - total);
   std::vector<RankedValue> out;
-  if (it != indexes_.end()) {
-    const std::size_t before = std::min(n, count - 1);
-    out = it->second.range(n - before, before);
-  }
-  out.push_back(RankedValue{account, 0, n});
+  if (it != indexes_.end()) out = it->second.range(first, total - 1);
+  for (RankedValue& r : out)
+    if (r.position >= pos) ++r.position;
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(pos - first), RankedValue{account, 0, pos});
   return out;
 }
 

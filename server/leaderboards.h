@@ -40,8 +40,8 @@ class Leaderboards {
   // Up to `count` entries from the top, in rank order.
   std::vector<RankedValue> top(const std::string& statistic, std::size_t count) const;
 
-  // Up to `count` entries centred on the account. An account without a value is placed after everyone
-  // with value 0 (so the answer is never empty), after the last count - 1 ranked entries.
+  // Up to `count` entries centred on the account. An account without a value is ranked as value 0 would
+  // rank it (so the answer is never empty); the entries after it in the answer move down one place.
   std::vector<RankedValue> around(const std::string& statistic, AccountNo account, std::size_t count) const;
 
   std::size_t rankedCount(const std::string& statistic) const;

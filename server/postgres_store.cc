@@ -62,6 +62,12 @@ constexpr std::array kMigrations{
         body          TEXT NOT NULL,
         created_at_ms BIGINT NOT NULL);
     )sql"},
+    // E-mail addresses are compared without regard to case (one mailbox, one account); not a unique index,
+    // since a store of version 1 may hold two addresses of one mailbox already.
+    Migration{2, R"sql(
+      CREATE INDEX accounts_by_email_lower ON accounts(lower(email));
+      CREATE INDEX credentials_by_account ON credentials(account_no);
+    )sql"},
 };
 
 // Advisory lock keys (the two-number form, so they cannot meet a one-number lock of another program).
@@ -83,7 +89,10 @@ std::vector<Statement> statements() {
   return {
       {"account_by_player", select + "player_id = $1"},
       {"account_by_custom", select + "custom_id = $1"},
-      {"account_by_email", select + "email = $1"},
+      // Case-blind; a store from before that rule may hold two addresses of one mailbox: the older one answers.
+      {"account_by_email", select + "lower(email) = lower($1) ORDER BY account_no LIMIT 1"},
+      {"lock_email", fmt::format("SELECT pg_advisory_xact_lock({}, hashtext('email:' || lower($1)))", kLockSpace)},
+      {"email_taken", "SELECT 1 FROM accounts WHERE lower(email) = lower($1)"},
       {"account_by_social", select + "social_id = $1"},
       {"account_by_no", select + "account_no = $1"},
       // ON CONFLICT DO NOTHING covers every unique column, so a taken value is no error and does not spoil a
@@ -93,6 +102,7 @@ std::vector<Statement> statements() {
        "VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT DO NOTHING RETURNING account_no"},
       {"set_display_name", "UPDATE accounts SET display_name = $1 WHERE account_no = $2"},
       {"set_password_hash", "UPDATE accounts SET password_hash = $1 WHERE account_no = $2"},
+      {"set_custom_id", "UPDATE accounts SET custom_id = $1 WHERE account_no = $2"},
       {"lock_social_id", fmt::format("SELECT pg_advisory_xact_lock({}, hashtext($1))", kLockSpace)},
       {"clear_social_id", "UPDATE accounts SET social_id = NULL WHERE social_id = $1 AND account_no <> $2"},
       {"set_social_id", "UPDATE accounts SET social_id = $1 WHERE account_no = $2"},
@@ -124,6 +134,7 @@ std::vector<Statement> statements() {
        "scope = excluded.scope, expires_at_ms = excluded.expires_at_ms"},
       {"find_credential", "SELECT kind, account_no, scope, expires_at_ms FROM credentials WHERE digest = $1"},
       {"delete_credential", "DELETE FROM credentials WHERE digest = $1"},
+      {"delete_account_credentials", "DELETE FROM credentials WHERE account_no = $1"},
       {"delete_expired_credentials", "DELETE FROM credentials WHERE expires_at_ms <= $1"},
       {"append_outbox", "INSERT INTO outbox(recipient, subject, body, created_at_ms) VALUES($1, $2, $3, $4)"},
       {"outbox", "SELECT id, recipient, subject, body, created_at_ms FROM outbox ORDER BY id"},
@@ -418,7 +429,11 @@ std::optional<AccountRow> PostgresStore::accountByNo(AccountNo no) {
 }
 
 std::optional<AccountNo> PostgresStore::createAccount(const AccountRow& row) {
-  return impl_->single(this, [&](pqxx::transaction_base& tx) -> std::optional<AccountNo> {
+  return impl_->atomic(this, [&](pqxx::transaction_base& tx, bool&) -> std::optional<AccountNo> {
+    if (!row.email.empty()) {  // the unique column compares exactly: two creations of one mailbox take turns
+      tx.exec_prepared("lock_email", row.email);
+      if (!tx.exec_prepared("email_taken", row.email).empty()) return std::nullopt;
+    }
     const pqxx::result r =
         tx.exec_prepared("create_account", row.playerId, row.displayName, textOrNull(row.customId),
                          textOrNull(row.email), textOrNull(row.passwordHash), textOrNull(row.socialId),
@@ -438,6 +453,13 @@ void PostgresStore::setDisplayName(AccountNo no, std::string_view name) {
 void PostgresStore::setPasswordHash(AccountNo no, std::string_view hash) {
   impl_->single(this, [&](pqxx::transaction_base& tx) {
     tx.exec_prepared("set_password_hash", std::string(hash), no);
+    return 0;
+  });
+}
+
+void PostgresStore::setCustomId(AccountNo no, std::string_view customId) {
+  impl_->single(this, [&](pqxx::transaction_base& tx) {
+    tx.exec_prepared("set_custom_id", textOrNull(customId), no);
     return 0;
   });
 }
@@ -571,6 +593,13 @@ std::optional<CredentialRow> PostgresStore::findCredential(std::string_view dige
 void PostgresStore::deleteCredential(std::string_view digest) {
   impl_->single(this, [&](pqxx::transaction_base& tx) {
     tx.exec_prepared("delete_credential", std::string(digest));
+    return 0;
+  });
+}
+
+void PostgresStore::deleteAccountCredentials(AccountNo no) {
+  impl_->single(this, [&](pqxx::transaction_base& tx) {
+    tx.exec_prepared("delete_account_credentials", no);
     return 0;
   });
 }

@@ -52,6 +52,7 @@ class PostgresStore final : public Store {
   std::optional<AccountNo> createAccount(const AccountRow& row) override;
   void setDisplayName(AccountNo no, std::string_view name) override;
   void setPasswordHash(AccountNo no, std::string_view hash) override;
+  void setCustomId(AccountNo no, std::string_view customId) override;
   void bindSocialId(AccountNo no, std::string_view socialId) override;
   std::vector<std::optional<AccountName>> accountNames(std::span<const AccountNo> numbers) override;
   int64_t accountCount() override;
@@ -70,6 +71,7 @@ class PostgresStore final : public Store {
   void putCredential(const CredentialRow& row) override;
   std::optional<CredentialRow> findCredential(std::string_view digest) override;
   void deleteCredential(std::string_view digest) override;
+  void deleteAccountCredentials(AccountNo no) override;
   int64_t deleteExpiredCredentials(int64_t nowMs) override;
 
   void appendOutbox(const OutboxMessage& message) override;

@@ -62,6 +62,10 @@ std::optional<std::size_t> RankIndex::positionOf(AccountNo account) const {
   return impl_->tree.order_of_key(Key{it->second, account});
 }
 
+std::size_t RankIndex::positionFor(AccountNo account, int64_t value) const {
+  return impl_->tree.order_of_key(Key{value, account});
+}
+
 std::vector<RankedValue> RankIndex::range(std::size_t first, std::size_t count) const {
   std::vector<RankedValue> out;
   const std::size_t n = impl_->tree.size();

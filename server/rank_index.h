@@ -35,6 +35,8 @@ class RankIndex {
   std::size_t size() const;
   std::optional<int64_t> valueOf(AccountNo account) const;
   std::optional<std::size_t> positionOf(AccountNo account) const;
+  // The position the account would take with `value` (for an account that holds none: how many rank ahead).
+  std::size_t positionFor(AccountNo account, int64_t value) const;
 
   // Up to `count` entries from position `first` on, in rank order.
   std::vector<RankedValue> range(std::size_t first, std::size_t count) const;

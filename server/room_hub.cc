@@ -48,6 +48,10 @@ struct RoomHub::Connection {
   State state = State::Master;
   Room* room = nullptr;
   int actorId = 0;
+  // The event budget (raiseEvent runs under the shared lock, so it has a lock of its own).
+  std::mutex budgetMutex;
+  double eventTokens = 0;
+  int64_t budgetAtMs = 0;
 };
 
 RoomHub::RoomHub(AccessTokenVerifier& verifier, RoomHubSettings settings, const ServiceClock* clock)
@@ -146,7 +150,7 @@ RoomConnectionId RoomHub::connect(RoomHubListener& listener, const AuthValues& a
     return refuse("The user name does not match the user id");
   auto token = auth.parameters.find("Token");
   // The check may reach the backend's store: it runs before the hub's lock is taken.
-  if (token == auth.parameters.end() || !verifier_.verifyAccessToken(auth.userId, token->second))
+  if (token == auth.parameters.end() || !verifier_.verifyAccessToken(auth.userId, token->second, {}))
     return refuse("Invalid authentication token");
 
   std::lock_guard lock(mutex_);
@@ -159,6 +163,8 @@ RoomConnectionId RoomHub::connect(RoomHubListener& listener, const AuthValues& a
   c->listener = &listener;
   c->userId = auth.userId;
   c->appVersion = std::string(appVersion);
+  c->eventTokens = settings_.eventBurst;
+  c->budgetAtMs = clock_->nowMillis();
   connections_.emplace(id, std::move(c));
   listener.onConnectedToMaster();
   return id;
@@ -244,7 +250,8 @@ std::optional<RemoteRoom> RoomHub::joinRandomRoom(RoomConnectionId id, const Pro
     enter(id, *c, room, false);
     return std::nullopt;
   }
-  for (auto& [seq, room] : roomsByAge_) {
+  for (auto& entry : roomsByAge_) {
+    Room* room = entry.second;  // a plain variable: lambdas may not capture a structured binding (clang)
     if (room->appVersion != c->appVersion || !room->isOpen || !room->isVisible) continue;
     if (static_cast<int>(room->members.size()) >= room->maxPlayers) continue;
     if (expectedMaxPlayers != 0 && room->maxPlayers != expectedMaxPlayers) continue;
@@ -407,6 +414,9 @@ Result<> RoomHub::setRoomProperties(RoomConnectionId id, const Properties& chang
   std::lock_guard lock(mutex_);
   Connection* c = find(id);
   if (!c || !c->room) return serviceError(ServiceErrorCode::InvalidRequest, "Not in a room");
+  // Players who join later read the properties as the master's (the bot plan, the first seat).
+  if (c->actorId != c->room->masterActorId)
+    return serviceError(ServiceErrorCode::Forbidden, "Only the room's master changes its properties");
   if (auto bad = checkProperties(changes)) return serviceError(ServiceErrorCode::InvalidRequest, *bad);
   Properties next = c->room->properties;
   for (const auto& [key, value] : changes) {
@@ -432,6 +442,19 @@ Result<> RoomHub::raiseEvent(RoomConnectionId id, uint8_t code, const EventConte
   if (const auto* text = std::get_if<std::string>(&content); text && text->size() > settings_.maxEventContentBytes)
     return serviceError(ServiceErrorCode::InvalidRequest,
                         fmt::format("Event content is longer than {} bytes", settings_.maxEventContentBytes));
+  {
+    std::lock_guard budget(c->budgetMutex);
+    const int64_t now = clock_->nowMillis();
+    c->eventTokens = std::min(settings_.eventBurst,
+                              c->eventTokens + static_cast<double>(std::max<int64_t>(0, now - c->budgetAtMs)) *
+                                                   settings_.maxEventsPerSecond / 1000.0);
+    c->budgetAtMs = now;
+    if (c->eventTokens < 1)
+      return serviceError(ServiceErrorCode::LimitExceeded,
+                          fmt::format("Event rate limit exceeded: at most {} events per second (burst {})",
+                                      settings_.maxEventsPerSecond, settings_.eventBurst));
+    c->eventTokens -= 1;
+  }
   for (const auto& m : c->room->members) {
     if (m.connection == id)
       m.eventsTaken->fetch_add(1);

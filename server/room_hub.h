@@ -21,6 +21,9 @@
 //    had taken, then what it missed, in order; the others hear onPlayerReturned). Past the grace the seat
 //    leaves as above (expireAway, run by the hub's own verbs and by whoever drives its time);
 //  - names, properties and event contents are bounded (RoomHubSettings) and refused with a clear message.
+//  - a connection that goes away (disconnect, for any cause) leaves its room exactly as leaveRoom does;
+//  - names, properties, event contents and each connection's event rate are bounded (RoomHubSettings) and
+//    refused with a clear message.
 // Thread-safe; listeners are called with the lock held (see RoomHubListener).
 #pragma once
 
@@ -58,6 +61,11 @@ struct RoomHubSettings {
   std::size_t maxEventContentBytes = 4096;
   int64_t rejoinGraceMillis = 60000;         // a lost connection's seat in a running match waits this long
   std::size_t maxAwayBacklog = 20000;        // messages kept for an away seat; more, and it cannot come back
+  // Events one connection may raise: a token bucket of this rate and burst on the hub's clock. The network front
+  // limits a socket's messages far lower; this bounds the in-process path too. Generous: the simulator's
+  // devices, run as fast as the CPU allows, stay well below it.
+  double maxEventsPerSecond = 2000;
+  double eventBurst = 4000;
 };
 
 using RoomConnectionId = uint64_t;  // 0 is never a valid connection
@@ -103,7 +111,8 @@ class RoomHub {
 
   Result<> setRoomOpen(RoomConnectionId id, bool open);
   Result<> setRoomVisible(RoomConnectionId id, bool visible);
-  // Sets the given properties; a property without a value is removed.
+  // Sets the given properties; a property without a value is removed. Only the master may: the others read
+  // them as the master's. (Opening and showing the room stay open to every member: each closes it at bots.)
   Result<> setRoomProperties(RoomConnectionId id, const Properties& changes);
 
   Result<> raiseEvent(RoomConnectionId id, uint8_t code, const EventContent& content);

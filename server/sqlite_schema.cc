@@ -56,6 +56,12 @@ constexpr std::array kMigrations{
         body          TEXT NOT NULL,
         created_at_ms INTEGER NOT NULL);
     )sql"},
+    // E-mail addresses are compared without regard to case (one mailbox, one account); not a unique index,
+    // since a store of version 1 may hold two addresses of one mailbox already.
+    Migration{2, R"sql(
+      CREATE INDEX accounts_by_email_nocase ON accounts(email COLLATE NOCASE);
+      CREATE INDEX credentials_by_account ON credentials(account_no);
+    )sql"},
 };
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include "server/sqlite_connection.h"
 #include "server/sqlite_schema.h"
@@ -12,21 +17,66 @@ namespace td {
 namespace {
 constexpr const char* kAccountColumns =
     "account_no, player_id, display_name, custom_id, email, password_hash, social_id, created_at_ms";
+
+namespace fs = std::filesystem;
+
+std::uintmax_t sizeOr0(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  return ec ? 0 : size;
 }
 
+// The store holds the players' records and the mail outbox: readable by its owner only. A missing file is
+// made 0600 here (SQLite gives its -wal and -shm files the database's mode); an older one is narrowed.
+// An empty file is refused: it is a store that lost its content, which a fresh store would hide.
+void prepareFile(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    if (sizeOr0(path) == 0 && sizeOr0(path + "-wal") == 0)
+      throw StoreError(fmt::format(
+          "the store file {} is empty (0 bytes): its accounts are gone; it is not replaced by a new store "
+          "(restore it from a copy, or move it away to start with a new one)",
+          path));
+    for (const char* suffix : {"", "-wal", "-shm"})
+      if (fs::exists(path + suffix, ec)) ::chmod((path + suffix).c_str(), 0600);
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+}  // namespace
+
 SqliteStore::SqliteStore(SqliteStoreSettings settings) : settings_(std::move(settings)) {
+  prepareFile(settings_.path);
+  try {
+    open();
+  } catch (const StoreError& e) {
+    throw StoreError(fmt::format("the store {} cannot be used: {}", settings_.path, e.what()));
+  }
+  if (settings_.checkpointIntervalMs > 0) {
+    db_->exec("PRAGMA wal_autocheckpoint = 0");
+    checkpointer_ = std::thread([this] { runCheckpoints(); });
+  }
+}
+
+void SqliteStore::open() {
   db_ = std::make_unique<SqliteConnection>(settings_.path);
   db_->exec(fmt::format("PRAGMA busy_timeout = {}", settings_.busyTimeoutMs).c_str());
+  // Damage is found here, at start, rather than by every later write failing.
+  std::string verdict;
+  {
+    auto check = db_->statement("PRAGMA quick_check(5)");  // at most five problems, each naming its place
+    while (check.step()) verdict += (verdict.empty() ? "" : "; ") + check.columnText(0);
+  }
+  if (verdict != "ok")
+    throw StoreError("it is damaged (integrity check: " + verdict +
+                     "); it is left as it is: restore it from a copy, or move it away to start with a new one");
   if (db_->queryText("PRAGMA journal_mode = WAL") != "wal")
     throw StoreError("the database could not be switched to WAL mode");
   db_->exec(settings_.durability == SqliteStoreSettings::Durability::Full ? "PRAGMA synchronous = FULL"
                                                                           : "PRAGMA synchronous = NORMAL");
   db_->exec("PRAGMA foreign_keys = ON");
   migrateSqliteSchema(*db_);
-  if (settings_.checkpointIntervalMs > 0) {
-    db_->exec("PRAGMA wal_autocheckpoint = 0");
-    checkpointer_ = std::thread([this] { runCheckpoints(); });
-  }
 }
 
 SqliteStore::~SqliteStore() {
@@ -98,7 +148,9 @@ std::optional<AccountRow> SqliteStore::findAccount(AccountKey key, std::string_v
   // One literal per column: the column name is never built from input.
   static const std::string byPlayer = fmt::format("SELECT {} FROM accounts WHERE player_id = ?1", kAccountColumns);
   static const std::string byCustom = fmt::format("SELECT {} FROM accounts WHERE custom_id = ?1", kAccountColumns);
-  static const std::string byEmail = fmt::format("SELECT {} FROM accounts WHERE email = ?1", kAccountColumns);
+  // Case-blind; a store from before that rule may hold two addresses of one mailbox: the older one answers.
+  static const std::string byEmail = fmt::format(
+      "SELECT {} FROM accounts WHERE email = ?1 COLLATE NOCASE ORDER BY account_no LIMIT 1", kAccountColumns);
   static const std::string bySocial = fmt::format("SELECT {} FROM accounts WHERE social_id = ?1", kAccountColumns);
   const std::string* sql = nullptr;
   switch (key) {
@@ -118,6 +170,11 @@ std::optional<AccountRow> SqliteStore::accountByNo(AccountNo no) {
 
 std::optional<AccountNo> SqliteStore::createAccount(const AccountRow& row) {
   std::lock_guard lock(mutex_);
+  if (!row.email.empty()) {  // the unique column compares exactly; the lock makes this check and the insert one step
+    auto taken = db_->statement("SELECT 1 FROM accounts WHERE email = ?1 COLLATE NOCASE");
+    taken.bind(1, row.email);
+    if (taken.step()) return std::nullopt;
+  }
   auto st = db_->statement(
       "INSERT INTO accounts(player_id, display_name, custom_id, email, password_hash, social_id, created_at_ms) "
       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -140,6 +197,11 @@ void SqliteStore::setDisplayName(AccountNo no, std::string_view name) {
 void SqliteStore::setPasswordHash(AccountNo no, std::string_view hash) {
   std::lock_guard lock(mutex_);
   db_->statement("UPDATE accounts SET password_hash = ?1 WHERE account_no = ?2").bind(1, hash).bind(2, no).run();
+}
+
+void SqliteStore::setCustomId(AccountNo no, std::string_view customId) {
+  std::lock_guard lock(mutex_);
+  db_->statement("UPDATE accounts SET custom_id = ?1 WHERE account_no = ?2").bindTextOrNull(1, customId).bind(2, no).run();
 }
 
 void SqliteStore::bindSocialId(AccountNo no, std::string_view socialId) {
@@ -302,6 +364,11 @@ std::optional<CredentialRow> SqliteStore::findCredential(std::string_view digest
 void SqliteStore::deleteCredential(std::string_view digest) {
   std::lock_guard lock(mutex_);
   db_->statement("DELETE FROM credentials WHERE digest = ?1").bind(1, digest).run();
+}
+
+void SqliteStore::deleteAccountCredentials(AccountNo no) {
+  std::lock_guard lock(mutex_);
+  db_->statement("DELETE FROM credentials WHERE account_no = ?1").bind(1, no).run();
 }
 
 int64_t SqliteStore::deleteExpiredCredentials(int64_t nowMs) {

@@ -42,7 +42,8 @@ struct SqliteStoreSettings {
 
 class SqliteStore final : public Store {
  public:
-  // Opens or creates the database and migrates it to the current schema. Throws StoreError.
+  // Opens or creates the database (mode 0600) and migrates it to the current schema. Throws StoreError,
+  // naming the file and what is wrong, for a damaged or empty (0-byte) file, which is never replaced.
   explicit SqliteStore(SqliteStoreSettings settings);
   ~SqliteStore() override;
 
@@ -54,6 +55,7 @@ class SqliteStore final : public Store {
   std::optional<AccountNo> createAccount(const AccountRow& row) override;
   void setDisplayName(AccountNo no, std::string_view name) override;
   void setPasswordHash(AccountNo no, std::string_view hash) override;
+  void setCustomId(AccountNo no, std::string_view customId) override;
   void bindSocialId(AccountNo no, std::string_view socialId) override;
   std::vector<std::optional<AccountName>> accountNames(std::span<const AccountNo> numbers) override;
   int64_t accountCount() override;
@@ -72,6 +74,7 @@ class SqliteStore final : public Store {
   void putCredential(const CredentialRow& row) override;
   std::optional<CredentialRow> findCredential(std::string_view digest) override;
   void deleteCredential(std::string_view digest) override;
+  void deleteAccountCredentials(AccountNo no) override;
   int64_t deleteExpiredCredentials(int64_t nowMs) override;
 
   void appendOutbox(const OutboxMessage& message) override;
@@ -84,6 +87,7 @@ class SqliteStore final : public Store {
   int schemaVersion();
 
  private:
+  void open();  // connects, checks integrity, sets the modes and migrates
   std::optional<AccountRow> readAccount(const char* sql, std::string_view text, int64_t number);
   void runCheckpoints();
 

@@ -7,9 +7,11 @@
 //  - storage failures throw StoreError; a conflict the caller must handle (a taken e-mail, a full friends list)
 //    is a return value, never an exception;
 //  - methods may be called from several threads; the store serialises them itself;
-//  - `transaction` runs several calls as one atomic unit (used for bulk loads and tests).
-// Secrets are never handed to the store: credentials are stored under their digest (random_secret.h) and
-// passwords as argon2id hashes.
+//  - `transaction` runs several calls as one atomic unit (used for bulk loads and tests);
+//  - e-mail addresses are looked up and kept unique without regard to letter case (the address is kept as
+//    typed, for display): one mailbox is one account.
+// Secrets are never handed to the store: credentials and guest custom ids are stored under their digest
+// (random_secret.h) and passwords as argon2id hashes.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +38,7 @@ struct AccountRow {
   AccountNo no = 0;
   std::string playerId;      // the public id: nick name in rooms, user id in chat
   std::string displayName;   // starts equal to playerId
-  std::string customId;      // guest login identifier; empty = none
+  std::string customId;      // guest login identifier (its digest, see Backend); empty = none
   std::string email;         // e-mail login; empty = none
   std::string passwordHash;  // argon2id encoded hash; empty = none
   std::string socialId;      // social-network user id; empty = none
@@ -107,6 +109,8 @@ class Store {
   virtual std::optional<AccountNo> createAccount(const AccountRow& row) = 0;
   virtual void setDisplayName(AccountNo no, std::string_view name) = 0;
   virtual void setPasswordHash(AccountNo no, std::string_view hash) = 0;
+  // Replaces the account's custom id (a stored clear id by its digest).
+  virtual void setCustomId(AccountNo no, std::string_view customId) = 0;
   // Binds `socialId` to `no`, taking it away from any other account in the same step.
   virtual void bindSocialId(AccountNo no, std::string_view socialId) = 0;
   // One entry per number, in the same order; nullopt for an unknown number.
@@ -133,6 +137,7 @@ class Store {
   virtual void putCredential(const CredentialRow& row) = 0;
   virtual std::optional<CredentialRow> findCredential(std::string_view digest) = 0;
   virtual void deleteCredential(std::string_view digest) = 0;
+  virtual void deleteAccountCredentials(AccountNo no) = 0;  // every credential of the account
   virtual int64_t deleteExpiredCredentials(int64_t nowMs) = 0;  // returns how many went
 
   // --- Mail outbox (no mail leaves the machine; the operator reads it here) ---

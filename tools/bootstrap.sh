@@ -6,6 +6,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core fonts-noto-color-emoji
   libboost-dev libssl-dev openssl redis-server python3 xvfb xauth libpqxx-dev postgresql libhiredis-dev
   dpkg-dev file systemd desktop-file-utils groff-base)  # the last line: make package and its test
+# `bootstrap.sh clang` adds what the clang build and the fuzz harnesses need (`make clang-build`, `make fuzz`).
+if [ "${1:-}" = clang ]; then packages+=(clang libclang-rt-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

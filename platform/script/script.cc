@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace td {
@@ -102,6 +103,9 @@ std::optional<Script> parseScript(std::string_view text, std::string* error) {
     } else if (op == "tapat") {
       double x = 0, y = 0;
       if (n != 3 || !number(w[1], x) || !number(w[2], y)) return fail("tapat needs two numbers");
+      // The point is kept as floats: a value past their range would become infinite there.
+      constexpr double kMax = std::numeric_limits<float>::max();
+      if (std::fabs(x) > kMax || std::fabs(y) > kMax) return fail("tapat: the numbers must fit a float");
       c.op = ScriptOp::TapAt, c.x = static_cast<float>(x), c.y = static_cast<float>(y);
     } else if (op == "type") {
       if (n < 3) return fail("type needs an object and a text");

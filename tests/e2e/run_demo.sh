@@ -3,7 +3,9 @@
 # stake 500, the match played automatically to the result window, texts checked on the way) and keeps the
 # screenshots, the console output (game.log) and the game's log file (tumbledash.log) as test output. The
 # console stays quiet: a few status lines, every log line goes to the file.
-#   run_demo.sh GAME_BINARY headless|xvfb OUTPUT_DIR
+#   run_demo.sh GAME_BINARY headless|xvfb|used OUTPUT_DIR
+# "used" plays the demo headless twice on one data folder: the second run meets a folder that already holds a
+# guest (who signs in by itself) and an answered consent dialog, and must play through as well.
 # Exit 77 (skipped) when the Xvfb variant is asked for on a machine without Xvfb.
 set -eu
 bin=$1 mode=$2 out=$3/$2
@@ -14,6 +16,11 @@ mkdir -p "$out"
 args=(--data "$data" --demo --seed 7 --screenshots "$out")
 case "$mode" in
   headless) "$bin" --headless "${args[@]}" >"$out/game.log" 2>&1 || status=$? ;;
+  used)
+    "$bin" --headless "${args[@]}" >"$out/first-game.log" 2>&1 || status=$?
+    if [ "${status:-0}" -ne 0 ]; then echo "the first run failed:"; cat "$out/first-game.log"; exit 1; fi
+    rm -f "$out"/*.png
+    "$bin" --headless "${args[@]}" >"$out/game.log" 2>&1 || status=$? ;;
   xvfb)
     if ! command -v xvfb-run >/dev/null; then echo "Xvfb is not installed: skipped"; exit 77; fi
     env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER xvfb-run -a -s "-screen 0 720x1280x24" "$bin" "${args[@]}" \

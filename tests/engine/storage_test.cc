@@ -1,7 +1,10 @@
 // Prefs persistence and the seeded Random's conventions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <sstream>
 #include <set>
 
 #include "platform/engine/engine.h"
@@ -44,6 +47,63 @@ TEST(PrefsTest, AnUnreadableStoreIsSetAsideNotFatal) {
   app.prefs().SetInt("a", 1);
   App again{App::Options{.dataDir = dir.path()}};
   EXPECT_EQ(again.prefs().GetInt("a", 0), 1);
+}
+
+std::string fileText(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(PrefsTest, ADamagedStoreIsReportedAndTheGuestComesBackFromItsCopy) {
+  testing::TempDir dir;
+  const auto store = dir.path() / "prefs.json";
+  {
+    App app{App::Options{.dataDir = dir.path()}};
+    app.prefs().SetString("unique_identifier", "6f1c2a4e-0000-4000-8000-00000000beef");
+    app.prefs().SetString("LoggedType", "Guest");
+  }
+  const std::string good = fileText(store);
+  std::ofstream(store, std::ios::trunc) << good.substr(0, good.size() / 2);  // torn by a failing disk
+  {
+    App app{App::Options{.dataDir = dir.path(), .logFile = dir.path() / "tumbledash.log"}};
+    EXPECT_EQ(app.prefs().GetString("unique_identifier"), "6f1c2a4e-0000-4000-8000-00000000beef");
+    EXPECT_EQ(app.prefs().GetString("LoggedType"), "Guest");
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json.bad"));
+  const std::string logged = fileText(dir.path() / "tumbledash.log");
+  EXPECT_NE(logged.find("Prefs: unreadable store " + store.string()), std::string::npos) << logged;
+  EXPECT_EQ(logged.rfind("ERROR", 0), 0u) << logged;
+  App again{App::Options{.dataDir = dir.path()}};  // the store itself is whole again
+  EXPECT_EQ(again.prefs().GetString("LoggedType"), "Guest");
+  EXPECT_EQ(fileText(store), good);
+}
+
+TEST(PrefsTest, TextThatIsNotUtf8IsRefusedWithALogLine) {
+  testing::TempDir dir;
+  App app{App::Options{.dataDir = dir.path()}};
+  MemoryLogSink log(app.log());
+  app.prefs().SetString("PlayerName", "Ann");
+  app.prefs().SetString("PlayerName", "An\xff\xfe");
+  app.prefs().SetInt("bad\xc3", 1);
+  EXPECT_EQ(app.prefs().GetString("PlayerName"), "Ann");
+  EXPECT_FALSE(app.prefs().HasKey("bad\xc3"));
+  EXPECT_TRUE(log.contains("Prefs: refused to store \"PlayerName\": the key or its value is not valid UTF-8"));
+  EXPECT_EQ(log.count("Prefs: refused to store \"bad\xef\xbf\xbd\": the key or its value is not valid UTF-8"), 1);
+  App again{App::Options{.dataDir = dir.path()}};
+  EXPECT_EQ(again.prefs().GetString("PlayerName"), "Ann");
+}
+
+TEST(PrefsTest, TheStoreIsReadableByItsOwnerOnly) {
+  testing::TempDir dir;
+  App app{App::Options{.dataDir = dir.path()}};
+  app.prefs().SetString("unique_identifier", "id");
+  for (const char* name : {"prefs.json", "prefs.json.bak"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
 }
 
 TEST(RandomTest, RangesFollowTheEngineConventions) {

@@ -1,6 +1,7 @@
 // The turn manager on one or two devices with a fake board: seat order, screen positions, turn order over
 // finished and departed seats, payouts, the end of the match, leaving, the timer hand-off, and the entry
 // checks of room events.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -122,6 +123,20 @@ TEST(TurnManager, TurnOverOfAnotherSeatChangesNothingNow) {
   a.receive(match::kTurnOver, int32_t{1}, "b");  // b -> c, and c's hand-off follows at once: c -> a
   EXPECT_EQ(a.gui->currentPlayerIndex, 0);
   EXPECT_EQ(a.gui->heldEvents(), 0u);
+}
+
+TEST(TurnManager, APeersEventsOutOfTurnAreHeldUpToABound) {
+  MatchDevice a("a", {{"b"}, {"c"}});
+  a.start(1);  // b's turn: c's events wait
+  App::Scope scope(a.app);
+  const size_t bound = match::RemoteTurnQueue::kMaxHeldPerSeat;
+  for (size_t i = 0; i < bound + 100; ++i) a.receive(match::kTurnOver, int32_t{2}, "c");
+  EXPECT_EQ(a.gui->heldEvents(), bound);
+  EXPECT_TRUE(a.log->contains(fmt::format("Dropped event 172: seat 2 has {} events waiting for its turn already", bound)));
+  // What was held still runs in its turn: b -> c, then c's first hand-off: c -> a.
+  a.receive(match::kTurnOver, int32_t{1}, "b");
+  EXPECT_EQ(a.gui->currentPlayerIndex, 0);
+  EXPECT_EQ(a.gui->heldEvents(), bound - 1);
 }
 
 TEST(TurnManager, RemoteEventsWaitForTheirSeatsTurnAndAnIdleBoard) {

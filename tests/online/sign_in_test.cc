@@ -243,7 +243,8 @@ TEST_F(SignInTest, AStoredAddressWithoutItsPasswordFallsBackToTheForm) {
   EXPECT_EQ(CredentialStore::of(d.app).get("password"), "gus-pass");
 }
 
-TEST_F(SignInTest, PasswordResetTellsWhetherTheAddressIsKnown) {
+// The answer does not tell which addresses have accounts: only the mail does, to the mailbox's owner.
+TEST_F(SignInTest, PasswordResetAnswersKnownAndUnknownAddressesAlike) {
   ASSERT_TRUE(services->backend().registerUser("", "fay@example.com", "123456").ok());
   Device& d = addDevice("phone");
   d.show("ForgetPasswordDialog");
@@ -252,7 +253,8 @@ TEST_F(SignInTest, PasswordResetTellsWhetherTheAddressIsKnown) {
     const char* shown;
   };
   const Case cases[] = {{"fay@example.com", "Email sent to your address. Check your inbox"},
-                        {"nobody@example.com", "Account with specified email doesn't exist"}};
+                        {"nobody@example.com", "Email sent to your address. Check your inbox"},
+                        {"not an address", "Account with specified email doesn't exist"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.email);
     d.type("ForgetPasswordDialog/EmailField", c.email);
@@ -261,8 +263,12 @@ TEST_F(SignInTest, PasswordResetTellsWhetherTheAddressIsKnown) {
     ASSERT_TRUE(runUntil([&] { return d.active("ForgetPasswordDialog/InformationText"); }));
     EXPECT_EQ(d.text("ForgetPasswordDialog/InformationText"), c.shown);
   }
-  ASSERT_EQ(services->backend().outbox().size(), 1u);
-  EXPECT_EQ(services->backend().outbox()[0].recipient, "fay@example.com");
+  const auto mails = services->backend().outbox();
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_EQ(mails[0].recipient, "fay@example.com");
+  EXPECT_NE(mails[0].body.find("Your reset code: "), std::string::npos);
+  EXPECT_EQ(mails[1].recipient, "nobody@example.com");
+  EXPECT_EQ(mails[1].body.find("Your reset code: "), std::string::npos);
 }
 
 // ------------------------------------------------------------------------------------- social network

@@ -67,6 +67,9 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
       {"quit 300", "line 1: quit takes an optional status 0..255"},
       {"tap \"Play", "line 1: unclosed quote"},
       {"dance now", "line 1: unknown command 'dance'"},
+      {"tapat 1e39 10", "line 1: tapat: the numbers must fit a float"},
+      {"tapat 10 -3.5e38", "line 1: tapat: the numbers must fit a float"},
+      {"tapat 1e400 10", "line 1: tapat needs two numbers"},
   };
   for (auto [text, message] : cases) {
     std::string error;

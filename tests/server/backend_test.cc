@@ -77,6 +77,46 @@ TEST_F(BackendTest, EachLoginKindCreatesOnceThenFindsTheSameAccount) {
   }
 }
 
+TEST_F(BackendTest, TheStoreHoldsOnlyADigestOfAGuestsCustomId) {
+  auto a = guest("6f1c2a4e-0000-4000-8000-00000000beef");
+  auto row = store->findAccount(AccountKey::PlayerId, a.playerId);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->customId.find("beef"), std::string::npos);
+  EXPECT_EQ(row->customId.rfind("digest:", 0), 0u);
+  // Whoever reads the store cannot sign in with what it holds.
+  auto withStored = backend->loginWithCustomId(kTitle, row->customId, false);
+  EXPECT_EQ(withStored.error().code, ServiceErrorCode::NotFound);
+  EXPECT_EQ(guest("6f1c2a4e-0000-4000-8000-00000000beef").playerId, a.playerId);
+}
+
+TEST_F(BackendTest, AStoreFromBeforeKeepsItsGuestsAndLosesTheirClearIds) {
+  AccountRow old;
+  old.playerId = "0123456789ABCDEF";
+  old.displayName = old.playerId;
+  old.customId = "install-from-last-year";  // as an older program stored it
+  ASSERT_TRUE(store->createAccount(old));
+  auto again = backend->loginWithCustomId(kTitle, "install-from-last-year", true);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->playerId, old.playerId);
+  EXPECT_FALSE(again->newlyCreated);
+  EXPECT_FALSE(store->findAccount(AccountKey::CustomId, "install-from-last-year"));
+  EXPECT_EQ(guest("install-from-last-year").playerId, old.playerId);
+  EXPECT_EQ(store->accountCount(), 1);
+}
+
+TEST_F(BackendTest, EmailAddressesDifferingOnlyInCaseAreOneAccount) {
+  auto fay = backend->registerUser(kTitle, "Fay@Example.com", "fay-password");
+  ASSERT_TRUE(fay.ok());
+  EXPECT_EQ(backend->registerUser(kTitle, "fay@example.com", "other-password").error().code,
+            ServiceErrorCode::AlreadyExists);
+  auto login = backend->loginWithEmail(kTitle, "FAY@EXAMPLE.COM", "fay-password");
+  ASSERT_TRUE(login.ok());
+  EXPECT_EQ(login->playerId, fay->playerId);
+  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "fay@example.com").ok());
+  EXPECT_EQ(backend->outbox().back().recipient, "Fay@Example.com");  // the address as typed
+  EXPECT_NE(backend->outbox().back().body.find("Your reset code: "), std::string::npos);
+}
+
 TEST_F(BackendTest, RegistrationReturnsANewPlayerAndRefusesATakenAddress) {
   auto reg = backend->registerUser(kTitle, "bob@example.com", "hunter22");
   ASSERT_TRUE(reg.ok());
@@ -277,7 +317,7 @@ TEST_F(BackendTest, LeaderboardIsInRankOrderWithPositionsFromZero) {
             12);
 }
 
-TEST_F(BackendTest, AroundPlayerWithoutAValueComesAfterEveryone) {
+TEST_F(BackendTest, AroundPlayerWithoutAValueStandsWhereZeroRanks) {
   auto a = guest("a");
   auto b = guest("b");
   auto fresh = guest("fresh");
@@ -294,6 +334,29 @@ TEST_F(BackendTest, AroundPlayerWithoutAValueComesAfterEveryone) {
   EXPECT_EQ((*window)[0].playerId, b.playerId);
   EXPECT_EQ((*window)[2].playerId, fresh.playerId);
   EXPECT_TRUE(backend->getLeaderboard(a.sessionTicket, "neverWritten", 10)->empty());
+
+  // Below zero there are players too: the caller without a value stands above them, as a 0 would.
+  auto c = guest("c");
+  auto d = guest("d");
+  setCoins(c, -5);
+  setCoins(d, 0);  // d's account is newer than fresh's: behind it at equal value
+  struct Case {
+    int count;
+    std::vector<std::pair<std::string, int>> expected;  // player id and position
+  };
+  const Case cases[] = {
+      {1, {{fresh.playerId, 2}}},
+      {3, {{a.playerId, 1}, {fresh.playerId, 2}, {d.playerId, 3}}},
+      {5, {{b.playerId, 0}, {a.playerId, 1}, {fresh.playerId, 2}, {d.playerId, 3}, {c.playerId, 4}}},
+      {10, {{b.playerId, 0}, {a.playerId, 1}, {fresh.playerId, 2}, {d.playerId, 3}, {c.playerId, 4}}},
+  };
+  for (const Case& k : cases) {
+    auto got = backend->getLeaderboardAroundPlayer(fresh.sessionTicket, "coinsLeaderboard", k.count);
+    ASSERT_TRUE(got.ok());
+    std::vector<std::pair<std::string, int>> seen;
+    for (const auto& e : *got) seen.emplace_back(e.playerId, e.position);
+    EXPECT_EQ(seen, k.expected) << "count " << k.count;
+  }
 }
 
 TEST_F(BackendTest, StatisticAndLeaderboardRequestsAreBounded) {
@@ -343,35 +406,74 @@ TEST_F(BackendTest, RoomTokenIsBoundToItsPlayer) {
   auto b = guest("b");
   auto token = backend->getRoomServiceToken(a.sessionTicket, kAppId);
   ASSERT_TRUE(token.ok());
-  EXPECT_TRUE(backend->verifyAccessToken(a.playerId, *token));
-  EXPECT_FALSE(backend->verifyAccessToken(b.playerId, *token));
-  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, "not-a-token"));
-  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, a.sessionTicket));  // a session ticket is no room token
+  EXPECT_TRUE(backend->verifyAccessToken(a.playerId, *token, kAppId));
+  EXPECT_FALSE(backend->verifyAccessToken(b.playerId, *token, kAppId));
+  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, "not-a-token", kAppId));
+  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, a.sessionTicket, kAppId));  // a session ticket is no room token
   EXPECT_EQ(backend->getRoomServiceToken(a.sessionTicket, "some-other-app").error().code,
             ServiceErrorCode::InvalidRequest);
+  // The token opens the services of its own application only (a hub that names none takes any).
+  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, *token, "some-other-app"));
+  EXPECT_TRUE(backend->verifyAccessToken(a.playerId, *token, ""));
   clock.advanceMillis(settings.roomTokenLifetimeMs);
-  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, *token));
+  EXPECT_FALSE(backend->verifyAccessToken(a.playerId, *token, kAppId));
 }
 
 // ------------------------------------------------------------------------------------------ recovery
 
+// The code of the last recovery mail in the outbox.
+std::string lastResetCode(Backend& backend) {
+  const auto mails = backend.outbox();
+  const std::string marker = "Your reset code: ";
+  const auto at = mails.empty() ? std::string::npos : mails.back().body.find(marker);
+  return at == std::string::npos ? std::string() : mails.back().body.substr(at + marker.size(), 64);
+}
+
 TEST_F(BackendTest, RecoveryMailGoesToTheOutboxAndItsCodeResetsThePassword) {
   ASSERT_TRUE(backend->registerUser(kTitle, "fay@example.com", "old-password").ok());
-  EXPECT_EQ(backend->sendRecoveryEmail(kTitle, "nobody@example.com").error().code, ServiceErrorCode::NotFound);
-  EXPECT_TRUE(backend->outbox().empty());
+  // An unknown address is answered as a known one; its mail carries no code.
+  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "nobody@example.com").ok());
+  ASSERT_EQ(backend->outbox().size(), 1u);
+  EXPECT_EQ(backend->outbox()[0].recipient, "nobody@example.com");
+  EXPECT_EQ(lastResetCode(*backend), "");
   ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "fay@example.com").ok());
   auto mails = backend->outbox();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_EQ(mails[0].recipient, "fay@example.com");
-  const std::string marker = "Your reset code: ";
-  const auto at = mails[0].body.find(marker);
-  ASSERT_NE(at, std::string::npos);
-  const std::string code = mails[0].body.substr(at + marker.size(), 64);
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_EQ(mails[1].recipient, "fay@example.com");
+  const std::string code = lastResetCode(*backend);
+  ASSERT_EQ(code.size(), 64u);
 
   ASSERT_TRUE(backend->resetPasswordWithCode(code, "new-password").ok());
   EXPECT_FALSE(backend->loginWithEmail(kTitle, "fay@example.com", "old-password").ok());
   EXPECT_TRUE(backend->loginWithEmail(kTitle, "fay@example.com", "new-password").ok());
   EXPECT_EQ(backend->resetPasswordWithCode(code, "third-password").error().code, ServiceErrorCode::InvalidCredentials);
+}
+
+TEST_F(BackendTest, APasswordResetEndsTheAccountsSessionsAndTokens) {
+  auto fay = backend->registerUser(kTitle, "fay@example.com", "old-password");
+  ASSERT_TRUE(fay.ok());
+  auto thief = backend->loginWithEmail(kTitle, "fay@example.com", "old-password");
+  ASSERT_TRUE(thief.ok());
+  auto token = backend->getRoomServiceToken(thief->sessionTicket, kAppId);
+  ASSERT_TRUE(token.ok());
+  auto other = guest("someone-else");
+  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "fay@example.com").ok());
+  const std::string firstCode = lastResetCode(*backend);
+  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "fay@example.com").ok());
+  ASSERT_TRUE(backend->resetPasswordWithCode(lastResetCode(*backend), "new-password").ok());
+
+  for (const std::string* ticket : {&fay->sessionTicket, &thief->sessionTicket})
+    EXPECT_EQ(backend->updateUserData(*ticket, {{"Coins", "1"}}, UserDataPermission::Public).error().code,
+              ServiceErrorCode::NotAuthenticated);
+  EXPECT_FALSE(backend->verifyAccessToken(fay->playerId, *token, kAppId));
+  EXPECT_EQ(backend->resetPasswordWithCode(firstCode, "third-password").error().code,
+            ServiceErrorCode::InvalidCredentials);
+  EXPECT_TRUE(backend->getUserData(other.sessionTicket, other.playerId).ok());  // other accounts keep theirs
+  // Also after a restart (the store forgot them, not only the cache).
+  restart();
+  EXPECT_EQ(backend->getUserData(thief->sessionTicket, fay->playerId).error().code,
+            ServiceErrorCode::NotAuthenticated);
+  EXPECT_TRUE(backend->getUserData(other.sessionTicket, other.playerId).ok());
 }
 
 // ----------------------------------------------------------------------------------- social linking
@@ -418,7 +520,7 @@ TEST_F(BackendTest, EverythingIsStillThereAfterARestart) {
   auto record = backend->getUserData(a.sessionTicket, a.playerId);
   ASSERT_TRUE(record.ok());
   EXPECT_EQ(record->at("Coins").value, "750");
-  EXPECT_TRUE(backend->verifyAccessToken(a.playerId, *token));
+  EXPECT_TRUE(backend->verifyAccessToken(a.playerId, *token, kAppId));
   auto top = backend->getLeaderboard(a.sessionTicket, "coinsLeaderboard", 10);
   ASSERT_EQ(top->size(), 2u);
   EXPECT_EQ((*top)[0].playerId, b.playerId);

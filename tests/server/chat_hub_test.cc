@@ -43,6 +43,15 @@ TEST_F(ChatHubTest, ConnectNeedsTheTokenOfThatUser) {
   EXPECT_EQ(hub.connectionCount(), 1u);
 }
 
+TEST_F(ChatHubTest, ATokenOpensTheChatOfItsOwnApplicationOnly) {
+  RecordingChatListener own, other;
+  const AuthValues auth{"U1", {{"Token", fmt::format("T-U1@{}", testing::kAppId)}}};
+  EXPECT_NE(hub.connect(own, testing::kAppId, "1.0", auth), 0u);
+  EXPECT_EQ(hub.connect(other, "11111111-2222-3333-4444-555555555555", "1.0", auth), 0u);
+  EXPECT_EQ(other.lines(), (std::vector<std::string>{"state 0", "disconnected 3"}));
+  EXPECT_EQ(hub.connectionCount(), 1u);
+}
+
 TEST_F(ChatHubTest, SubscribeAnswersPerChannel) {
   Client& a = connect("A");
   ASSERT_TRUE(hub.subscribe(a.id, {"invitationsChannel", std::string(100, 'c')}).ok());

@@ -223,6 +223,43 @@ TYPED_TEST(StoreContract, UniqueColumnsRefuseASecondAccount) {
   EXPECT_FALSE(store.accountByNo(p3->no + 1000));
 }
 
+TYPED_TEST(StoreContract, EmailAddressesAreOneAccountWhateverTheirCase) {
+  Store& store = *this->store;
+  AccountRow a = account("P1");
+  a.email = "Fay.Smith@Example.com";
+  ASSERT_TRUE(store.createAccount(a));
+  for (const char* spelling : {"Fay.Smith@Example.com", "fay.smith@example.com", "FAY.SMITH@EXAMPLE.COM"}) {
+    auto found = store.findAccount(AccountKey::Email, spelling);
+    ASSERT_TRUE(found) << spelling;
+    EXPECT_EQ(found->playerId, "P1") << spelling;
+    EXPECT_EQ(found->email, "Fay.Smith@Example.com") << spelling;  // kept as typed
+    AccountRow other = account(std::string("P-") + spelling);
+    other.email = spelling;
+    EXPECT_FALSE(store.createAccount(other)) << spelling;
+  }
+  EXPECT_FALSE(store.findAccount(AccountKey::Email, "fay.smith@example.org"));
+  EXPECT_EQ(store.accountCount(), 1);
+}
+
+TYPED_TEST(StoreContract, AnAccountsCredentialsGoTogetherAndItsCustomIdCanBeReplaced) {
+  Store& store = *this->store;
+  AccountRow a = account("P1");
+  a.customId = "install-1";
+  const AccountNo p1 = *store.createAccount(a);
+  const AccountNo p2 = *store.createAccount(account("P2"));
+  store.putCredential(CredentialRow{"d1", CredentialKind::Session, p1, "", 100});
+  store.putCredential(CredentialRow{"d2", CredentialKind::RoomToken, p1, "app", 100});
+  store.putCredential(CredentialRow{"d3", CredentialKind::Session, p2, "", 100});
+  store.deleteAccountCredentials(p1);
+  EXPECT_FALSE(store.findCredential("d1"));
+  EXPECT_FALSE(store.findCredential("d2"));
+  EXPECT_TRUE(store.findCredential("d3"));
+
+  store.setCustomId(p1, "digest:abc");
+  EXPECT_FALSE(store.findAccount(AccountKey::CustomId, "install-1"));
+  EXPECT_EQ(store.findAccount(AccountKey::CustomId, "digest:abc")->no, p1);
+}
+
 TYPED_TEST(StoreContract, AccountColumnsRoundTrip) {
   Store& store = *this->store;
   AccountRow a = account("P1");

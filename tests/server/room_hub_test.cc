@@ -455,5 +455,59 @@ TEST_F(RoomHubTest, ALostConnectionInARunningMatchKeepsTheSeatForTheGrace) {
   EXPECT_EQ(a.listener.take(), std::vector<std::string>{"playerDisconnected 3 B"});
 }
 
+TEST_F(RoomHubTest, OnlyTheMasterRewritesTheRoomsProperties) {
+  Client& a = inLobby("A");
+  hub.createRoom(a.id, std::string("r"), publicRoom("k"));
+  Client& b = inLobby("B");
+  hub.joinRoom(b.id, "r");
+  a.listener.take();
+  b.listener.take();
+  // A member that is not master cannot plant a bot plan or a first seat for the players who join later.
+  EXPECT_EQ(hub.setRoomProperties(b.id, {{"bt", std::string("6,6;0.1,0.1")}}).error().code,
+            ServiceErrorCode::Forbidden);
+  EXPECT_EQ(hub.setRoomProperties(b.id, {{"fp", std::monostate{}}}).error().code, ServiceErrorCode::Forbidden);
+  EXPECT_TRUE(a.listener.take().empty());
+  EXPECT_EQ(std::get<std::string>(hub.roomSnapshot("r")->customProperties.at("bt")), "1,2;2.0,2.1");
+  EXPECT_TRUE(hub.roomSnapshot("r")->customProperties.contains("fp"));
+  // Once the master left, the new master may.
+  ASSERT_TRUE(hub.leaveRoom(a.id).ok());
+  EXPECT_TRUE(hub.setRoomProperties(b.id, {{"fp", int64_t{1}}}).ok());
+  EXPECT_EQ(std::get<int64_t>(hub.roomSnapshot("r")->customProperties.at("fp")), 1);
+}
+
+TEST(RoomHubEventRate, EachConnectionsEventsAreBoundedByItsOwnBudget) {
+  testing::FixedTokens tokens;
+  ManualServiceClock clock;
+  RoomHubSettings settings;
+  settings.maxEventsPerSecond = 10;
+  settings.eventBurst = 20;
+  RoomHub hub(tokens, settings, &clock);
+  RecordingRoomListener la, lb;
+  const RoomConnectionId a = hub.connect(la, {"A", {{"Token", "T-A"}}}, kVersion);
+  const RoomConnectionId b = hub.connect(lb, {"B", {{"Token", "T-B"}}}, kVersion);
+  RoomOptions options;
+  options.maxPlayers = 2;
+  hub.createRoom(a, std::string("r"), options);
+  hub.joinRoom(b, "r");
+  auto eventsHeardBy = [](RecordingRoomListener& l) {
+    const auto lines = l.take();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& s) { return s.rfind("event", 0) == 0; });
+  };
+  la.take();
+  lb.take();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(hub.raiseEvent(a, 50, int32_t{i}).ok()) << i;
+  auto refused = hub.raiseEvent(a, 50, int32_t{20});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, ServiceErrorCode::LimitExceeded);
+  EXPECT_EQ(refused.error().message, "Event rate limit exceeded: at most 10 events per second (burst 20)");
+  EXPECT_EQ(eventsHeardBy(lb), 20);
+  EXPECT_TRUE(hub.raiseEvent(b, 50, int32_t{0}).ok());  // the other member's budget is its own
+  clock.advanceMillis(500);                              // half a second: five more
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(hub.raiseEvent(a, 50, int32_t{i}).ok()) << i;
+  EXPECT_FALSE(hub.raiseEvent(a, 50, int32_t{5}).ok());
+  EXPECT_EQ(eventsHeardBy(lb), 5);
+  EXPECT_EQ(eventsHeardBy(la), 1);
+}
+
 }  // namespace
 }  // namespace td

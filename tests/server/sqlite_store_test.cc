@@ -4,8 +4,11 @@
 #include "server/sqlite_store.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +84,77 @@ TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
   int64_t coins = -1;
   store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
   EXPECT_EQ(coins, 49);
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What an open of a store that cannot be used says; empty when it opened.
+std::string refusal(const TempDir& dir) {
+  try {
+    SqliteStore store(at(dir));
+    return "";
+  } catch (const StoreError& e) {
+    return e.what();
+  }
+}
+
+TEST(SqliteStore, ADamagedOrEmptyStoreIsRefusedAtOpenAndLeftAsItIs) {
+  struct Case {
+    const char* what;
+    void (*damage)(const std::string& path);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"zero bytes", [](const std::string& path) { std::ofstream(path, std::ios::trunc); }, "is empty (0 bytes)"},
+      {"pages overwritten",
+       [](const std::string& path) {
+         std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(4096);  // the pages after the first: the tables and their indexes
+         const std::string junk(4096 * 3, '\x5a');
+         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+       },
+       "cannot be used"},
+      {"not a database at all",
+       [](const std::string& path) { std::ofstream(path, std::ios::trunc) << std::string(8192, 'x'); },
+       "cannot be used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    {
+      SqliteStore store(at(dir));
+      for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.createAccount(account("P" + std::to_string(i))));
+    }
+    const std::string path = at(dir).path;
+    c.damage(path);
+    const std::string before = fileBytes(path);
+    const std::string said = refusal(dir);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;  // says where
+    EXPECT_EQ(fileBytes(path), before);                     // nothing replaced it
+  }
+}
+
+TEST(SqliteStore, TheStoreFilesAreReadableByTheirOwnerOnly) {
+  TempDir dir;
+  const std::string path = at(dir).path;
+  auto modeOf = [](const std::string& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+  };
+  {
+    SqliteStore store(at(dir));
+    ASSERT_TRUE(store.createAccount(account("P1")));
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(modeOf(path + "-wal"), 0600);
+  }
+  ::chmod(path.c_str(), 0644);  // as an older program left it
+  SqliteStore again(at(dir));
+  EXPECT_EQ(modeOf(path), 0600);
+  EXPECT_EQ(again.accountCount(), 1);
 }
 
 }  // namespace

@@ -44,10 +44,11 @@ struct FakeSocialVerifier : SocialTokenVerifier {
   }
 };
 
-// Accepts exactly token "T-<user>" for user <user>.
+// Accepts exactly token "T-<user>" for user <user>, or "T-<user>@<app>" for user <user> and application <app>.
 struct FixedTokens : AccessTokenVerifier {
-  bool verifyAccessToken(std::string_view userId, std::string_view token) override {
-    return !userId.empty() && token == "T-" + std::string(userId);
+  bool verifyAccessToken(std::string_view userId, std::string_view token, std::string_view appId) override {
+    if (userId.empty()) return false;
+    return token == "T-" + std::string(userId) || token == "T-" + std::string(userId) + "@" + std::string(appId);
   }
 };
 
