@@ -38,6 +38,11 @@ struct Client final : RoomHubListener {
   void onMasterClientSwitched(const RoomPlayer&) override {}
   void onRoomPropertiesChanged(const Properties&, bool, bool) override {}
   void onEvent(uint8_t, const EventContent&, int sender) override { FUZZ_CHECK(sender != actor); }
+  void onPlayerAway(const RoomPlayer& p) override { FUZZ_CHECK(p.actorId != actor); }
+  void onPlayerReturned(const RoomPlayer& p) override { FUZZ_CHECK(p.actorId != actor); }
+  void onRejoinedRoom(const RoomSnapshot& snapshot, int localActorId, int) override {
+    actor = localActorId, room = snapshot.name;
+  }
 };
 
 Properties propertiesFrom(td::fuzz::FuzzInput& in) {
