@@ -260,9 +260,9 @@ TEST_F(ClusterTest, ADeadNodesRoomsLeaveTheLobbyWithinTheLeaseAndItsPlayersRooms
 TEST_F(ClusterTest, FriendsOnDifferentNodesSeeEachOtherOnlineAndGetTheInvitation) {
   auto a = startNode("a"), b = startNode("b");
   ClusterPlayer x(*a, "x"), y(*b, "y");
-  x.chat->connect("chat-app", kAppVersion, x.auth);
+  x.chat->connect(kAppId, kAppVersion, x.auth);
   x.chat->setOnlineStatus(2, std::nullopt);
-  y.chat->connect("chat-app", kAppVersion, y.auth);
+  y.chat->connect(kAppId, kAppVersion, y.auth);
   y.chat->addFriends({x.id});
   ASSERT_TRUE(y.heardChat("status " + x.id + " 2"));
   x.chat->addFriends({y.id});
@@ -272,7 +272,7 @@ TEST_F(ClusterTest, FriendsOnDifferentNodesSeeEachOtherOnlineAndGetTheInvitation
   // A node that starts later finds the users already online elsewhere.
   auto c = startNode("c");
   ClusterPlayer z(*c, "z");
-  z.chat->connect("chat-app", kAppVersion, z.auth);
+  z.chat->connect(kAppId, kAppVersion, z.auth);
   z.chat->addFriends({x.id, y.id});
   ASSERT_TRUE(z.heardChat("status " + x.id + " 2"));
   ASSERT_TRUE(z.heardChat("status " + y.id + " 2"));
@@ -296,7 +296,7 @@ TEST_F(ClusterTest, FriendsOnDifferentNodesSeeEachOtherOnlineAndGetTheInvitation
   // A node that dies takes its users' presence with it (once its lease is gone).
   c->cluster->node().halt();
   y.chat->addFriends({z.id});
-  x.chat->connect("chat-app", kAppVersion, x.auth);
+  x.chat->connect(kAppId, kAppVersion, x.auth);
   x.chat->addFriends({z.id});
   EXPECT_FALSE(x.heardChat("status " + z.id + " 2", 0.3));
 }
