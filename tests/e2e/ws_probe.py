@@ -43,7 +43,9 @@ class Probe:
         custom = name + "-" + base64.b16encode(os.urandom(6)).decode()
         login = self.call("loginWithCustomId", [TITLE, custom, True])
         self.player = login["playerId"]
-        self.token = self.call("getRoomServiceToken", ["probe"])
+        # The room token also opens the chat of the same application (a token opens only its own).
+        self.app_id = "probe"
+        self.token = self.call("getRoomServiceToken", [self.app_id])
         self.auth = {"userId": self.player, "parameters": {"username": self.player, "Token": self.token}}
 
     # --- frames
@@ -132,7 +134,7 @@ class Probe:
         return m["rooms"] if m else []
 
     def chat_online(self):
-        self.chat("connect", ["chat", APP_VERSION, self.auth])
+        self.chat("connect", [self.app_id, APP_VERSION, self.auth])
         if not self.event("chat", "onConnected"):
             raise RuntimeError("no chat connection")
         self.chat("subscribe", [["invitationsChannel"]])
