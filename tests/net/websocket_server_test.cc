@@ -236,8 +236,10 @@ TEST_F(WebSocketServerTest, SilentPeerIsDroppedByTheHeartbeatWhileAnsweringPeers
   settings.pingIntervalSeconds = 0.5;
   settings.pongTimeoutSeconds = 2;
   startServer(settings);
-  auto client = openClient();  // answers pings
-  auto raw = openRaw();        // never answers anything
+  auto client = openClient();  // answers pings: session 0
+  ASSERT_TRUE(waitUntil([&] { return handler_.opened() == 1; }));
+  auto raw = openRaw();        // never answers anything: session 1
+  ASSERT_TRUE(waitUntil([&] { return handler_.opened() == 2; }));
   ASSERT_TRUE(waitUntil([&] { return handler_.closed() == 1; }));
   EXPECT_EQ(handler_.log(1).closeReasons, std::vector<std::string>{"timeout (no frame and no pong)"});
   // The silent peer was pinged before it was dropped.
