@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 4: {
         const auto users = usersFrom(in);
-        if (hub.addFriends(c.id, users).ok()) c.watching.insert(users.begin(), users.end());
+        c.watching.insert(users.begin(), users.end());  // before: the current status comes during the call
+        (void)hub.addFriends(c.id, users);
         break;
       }
       case 5: (void)hub.removeFriends(c.id, usersFrom(in)); break;

@@ -1,6 +1,7 @@
 // The room hub under any sequence of verbs from three clients (what a game, or anything speaking the protocol,
-// can ask): it never fails hard, and after every verb its promises hold: a room's seat limit, one master among
-// its members, one seat per player, no event delivered to its sender.
+// can ask), with lost connections, rejoins and time passing: it never fails hard, and after every verb its
+// promises hold: a room's seat limit, one master among its members, one seat per player, no event delivered
+// to its sender, and nothing left once everybody has gone and the grace has passed.
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -9,6 +10,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/hub_tokens.h"
 #include "server/room_hub.h"
+#include "server/service_clock.h"
 
 namespace {
 
@@ -40,8 +42,10 @@ struct Client final : RoomHubListener {
   void onEvent(uint8_t, const EventContent&, int sender) override { FUZZ_CHECK(sender != actor); }
   void onPlayerAway(const RoomPlayer& p) override { FUZZ_CHECK(p.actorId != actor); }
   void onPlayerReturned(const RoomPlayer& p) override { FUZZ_CHECK(p.actorId != actor); }
-  void onRejoinedRoom(const RoomSnapshot& snapshot, int localActorId, int) override {
-    actor = localActorId, room = snapshot.name;
+  void onRejoinedRoom(const RoomSnapshot& snapshot, int localActorId, int eventsTaken) override {
+    FUZZ_CHECK(eventsTaken >= 0);
+    actor = localActorId;
+    room = snapshot.name;
   }
 };
 
@@ -84,13 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.maxPlayersPerRoom = 3;
   settings.maxPropertyValueBytes = 64;
   settings.maxProperties = 4;
-  RoomHub hub(tokens, settings);
+  settings.rejoinGraceMillis = 1000;
+  ManualServiceClock clock;
+  RoomHub hub(tokens, settings, &clock);
   Client clients[3];
   for (int i = 0; i < 3; ++i) clients[i].user = "u" + std::to_string(i);
   const char* kVersion = "1.0_com.tumbledash.mobile";
   for (int step = 0; step < 64 && !in.empty(); ++step) {
     Client& c = clients[in.below(3)];
-    switch (in.below(15)) {
+    switch (in.below(17)) {
       case 0: {
         if (c.id) hub.disconnect(c.id, DisconnectCause::ClientDisconnect);
         const std::string token = in.flag() ? "T-" + c.user : in.text(8);
@@ -129,12 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 12: (void)hub.leaveRoom(c.id); break;
       case 13: hub.disconnect(c.id, static_cast<DisconnectCause>(in.below(5))); break;
+      case 14: hub.rejoinRoom(c.id, in.oneOf({"r1", "r2", "12345678", clients[in.below(3)].room}, 70)); break;
+      case 15:  // time passes: away seats past their grace leave
+        clock.advanceMillis(static_cast<int64_t>(in.below(3)) * 600);
+        hub.expireAway();
+        break;
       default: hub.disconnect(static_cast<RoomConnectionId>(in.byte()), DisconnectCause::ConnectionLost); break;
     }
     FUZZ_CHECK(hub.roomCount() <= settings.maxRooms);
     for (const Client& k : clients) checkRoom(hub, k.room);
   }
   for (Client& c : clients) hub.disconnect(c.id, DisconnectCause::ClientDisconnect);
+  clock.advanceMillis(settings.rejoinGraceMillis + 1);
+  hub.expireAway();
   FUZZ_CHECK(hub.roomCount() == 0 && hub.connectionCount() == 0);
   return 0;
 }

@@ -12,6 +12,8 @@ export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$src/../tools/lsan
 run() {
   local name=$1
   mkdir -p "$build/corpus/$name"
+  # A build with -fprofile-instr-generate also leaves the run's coverage profile beside its log.
+  LLVM_PROFILE_FILE="$build/findings/$name.profraw" \
   "$build/fuzz/fuzz_$name" "$build/corpus/$name" "$src/corpus/$name" -max_total_time="$seconds" \
     -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/findings/$name.log" 2>&1
   local status=$?
