@@ -132,7 +132,8 @@ bool readConfig(Options& o, const std::string& path) {
   }
   const std::vector<Setting> settings = settingsOf(o);
   // A misspelt key would otherwise leave its setting at the default without a word.
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& item : doc.items()) {
+    const std::string& key = item.key();  // not a structured binding: clang's lambdas cannot capture one
     if (std::none_of(settings.begin(), settings.end(), [&](const Setting& s) { return key == s.name; })) {
       std::fprintf(stderr, "tumbledash-server: %s: unknown setting \"%s\"\n", path.c_str(), key.c_str());
       return false;

@@ -11,9 +11,10 @@ mkdir -p "$build/findings"
 export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$src/../tools/lsan.supp"
 run() {
   local name=$1
-  mkdir -p "$build/corpus/$name"
-  # A build with -fprofile-instr-generate also leaves the run's coverage profile beside its log.
-  LLVM_PROFILE_FILE="$build/findings/$name.profraw" \
+  mkdir -p "$build/corpus/$name" "$build/tmp/$name"
+  # A build with -fprofile-instr-generate also leaves the run's coverage profile beside its log. The
+  # harnesses' scratch folders go under the build (libFuzzer ends without removing them).
+  TMPDIR="$build/tmp/$name" LLVM_PROFILE_FILE="$build/findings/$name.profraw" \
   "$build/fuzz/fuzz_$name" "$build/corpus/$name" "$src/corpus/$name" -max_total_time="$seconds" \
     -artifact_prefix="$build/findings/$name-" -print_final_stats=1 >"$build/findings/$name.log" 2>&1
   local status=$?
