@@ -18,6 +18,7 @@
 #include "platform/engine/widgets.h"
 #include "platform/render/art_names.h"
 #include "scenes/click_sound.h"
+#include "scenes/ui_builders.h"
 
 namespace td {
 
@@ -26,17 +27,8 @@ namespace {
 const Color kPanelColor = Color::rgb(0x1d2a4a, 0.96f);
 const Color kErrorColor = Color::rgb(0xff5a5a);
 
-SceneObject& place(SceneObject& object, Vec2 position, Vec2 size) {
-  object.rect().anchoredPosition = position;
-  object.rect().size = size;
-  return object;
-}
-
-Text& label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 position, float fontSize,
-            Vec2 size = {600, 60}) {
-  SceneObject& object = place(parent.AddChild(name), position, size);
-  return object.AddComponent<Text>(text, fontSize);
-}
+using ui::label;
+using ui::place;
 
 Button& button(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
                const std::string& picture = "button", Vec2 size = {520, 96}) {

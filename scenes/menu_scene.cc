@@ -1,6 +1,5 @@
 #include "scenes/menu_scene.h"
 
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -18,75 +17,22 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/app.h"
 #include "platform/engine/audio_source.h"
-#include "platform/engine/picture.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
-#include "scenes/click_sound.h"
 #include "scenes/menu_windows.h"
+#include "scenes/ui_builders.h"
 
 namespace td {
 
+using namespace ui;
+
 namespace {
 
-const Color kPanelColor = Color::rgb(0x1d2a4a);
-const Color kBackdropColor = Color::rgb(0x000000, 0.6f);
-const Color kHintColor = Color::rgb(0xffc04a);
 const Vec2 kFullScreen{kCanvasWidth, kCanvasHeight};
 
-SceneObject& place(SceneObject& object, Vec2 position, Vec2 size) {
-  object.rect().anchoredPosition = position;
-  object.rect().size = size;
-  return object;
-}
-
-SceneObject& child(SceneObject& parent, const std::string& name, Vec2 position, Vec2 size) {
-  return place(parent.AddChild(name), position, size);
-}
-
-Text& label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 position, float fontSize,
-            Vec2 size = {600, 60}) {
-  return child(parent, name, position, size).AddComponent<Text>(text, fontSize);
-}
-
-Image& picture(SceneObject& object, const std::string& art, Color tint = {}) {
-  return object.AddComponent<Image>(namedPicture(art), tint);
-}
-
 const Vec2 kMenuButton{480, 104};
-
-// A button with a caption on coloured art; `onClick` is its handler.
-Button& button(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
-               std::function<void()> onClick, Vec2 size, const std::string& art) {
-  SceneObject& object = child(parent, name, position, size);
-  picture(object, art).cornerRadius = 24;
-  Button& b = object.AddComponent<Button>();
-  label(object, "Text", caption, {0, 0}, 36, size);
-  withClickSound(b);
-  if (onClick) b.onClick.AddListener(std::move(onClick));
-  return b;
-}
-
-// The close cross of a window.
-Button& closeButton(SceneObject& parent, Vec2 position, std::function<void()> onClick) {
-  SceneObject& object = child(parent, "CloseButton", position, {72, 72});
-  picture(object, "close");
-  Button& b = object.AddComponent<Button>();
-  withClickSound(b);
-  b.onClick.AddListener(std::move(onClick));
-  return b;
-}
-
-// A switch (the art shows its state) with its caption above it; a tap flips it.
-Toggle& toggle(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
-               float captionWidth = 190) {
-  SceneObject& object = child(parent, name, position, {96, 52});
-  picture(object, "toggle");
-  Toggle& t = object.AddComponent<Toggle>();
-  label(object, "Text", caption, {0, 50}, 28, {captionWidth, 40});
-  return t;
-}
 
 // The mode toggles: a row named "ModeToggles" in `parent`, holding one toggle per rule variant in table order
 // (board/rule_variant.h), named and captioned by its row, left to right, centred, `spacing` apart. More
@@ -103,29 +49,6 @@ std::vector<Toggle*> modeToggles(SceneObject& parent, Vec2 position, float width
         &toggle(row, std::string(variant.toggleName), std::string(variant.name), {x, 0}, captionWidth));
   }
   return toggles;
-}
-
-// A full-screen root whose backdrop catches the taps meant for what lies below, holding a centred panel.
-// It is made hidden, so that its components wake when it first opens, with every field set.
-SceneObject& window(App& app, const std::string& name, Vec2 panelSize, SceneObject** panelOut) {
-  SceneObject& root = place(app.scenes().CreateRoot(name), {0, 0}, kFullScreen);
-  root.SetActive(false);
-  picture(root, "panel", kBackdropColor);
-  SceneObject& panel = child(root, "Panel", {0, 0}, panelSize);
-  picture(panel, "panel", kPanelColor).cornerRadius = 32;
-  *panelOut = &panel;
-  return root;
-}
-
-// A small dialog with a message and an OK button that closes it.
-SceneObject& messageDialog(App& app, const std::string& name, const std::string& message) {
-  SceneObject& root = place(app.scenes().CreateRoot(name), {0, 0}, {620, 380});
-  picture(root, "panel", kPanelColor).cornerRadius = 32;
-  label(root, "Message", message, {0, 60}, 34, {560, 160});
-  SceneObject* self = &root;
-  button(root, "OkButton", "OK", {0, -110}, [self] { self->SetActive(false); }, {300, 96}, "button_green");
-  root.SetActive(false);
-  return root;
 }
 
 // ------------------------------------------------------------------ main menu
