@@ -248,8 +248,9 @@ bool Window::frame(double dt) {
 }
 
 double Window::idleSeconds() const {
+  // `animating` is left to the drawn look: motion for the eye alone (ambient) is drawn a few times a second.
   const App::FrameDemand d = app_.frameDemand();
-  if (d.everyFrame || d.animating) return 0;
+  if (d.everyFrame) return 0;
   double due = d.nextDue;
   if (script_) due = std::min(due, script_->nextDue());
   // What only a drawn frame shows: a frame still owed, motion, the caret's blink, a share note's end.

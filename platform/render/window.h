@@ -65,8 +65,8 @@ class Window {
   // nothing. False once the window has been closed.
   bool frame(double dt);
   // Seconds from now (App unscaled time) until the next frame is needed: 0 while something is followed frame
-  // by frame (work, input, a tween, a timed step, a focused text field's caret, a share note, a frame still
-  // to draw); else until the App's next due moment, the script's, or the next frame of ambient motion;
+  // by frame (work, input, a look drawn every frame, a focused text field's caret, a share note, a frame
+  // still to draw); else until the App's next due moment, the script's, or the next frame of ambient motion;
   // infinity when nothing is due. Input and posted work (Scheduler::setPostWake) wake a sleeping loop early.
   double idleSeconds() const;
   // Frames drawn and presented so far.
