@@ -5,6 +5,7 @@
 #include "core/game_manager.h"
 #include "core/static_strings.h"
 #include "menu/sign_in_front.h"
+#include "menu/sound_switch.h"
 #include "online/game_configuration_controller.h"
 #include "platform/engine/app.h"
 
@@ -18,8 +19,8 @@ void InitMenuScript::Start() {
     if (CookiesDialog) CookiesDialog->SetActive(true);
     prefs.SetInt(kCookiesDialogKey, 1);
   }
-  // 3. Sounds switch: 0 (the default) means on.
-  app().platform().setMasterVolume(prefs.GetInt(StaticStrings::SoundsKey, 0) != 0 ? 0.0f : 1.0f);
+  // 3. The sounds switch.
+  applySoundSwitch(app());
   // 5.
   if (!StaticStrings::isFourPlayerModeEnabled && FourPlayerMenuButton) FourPlayerMenuButton->SetActive(false);
   // 6., 8. What the matchmaking code reaches through GameManager.

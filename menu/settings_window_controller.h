@@ -13,6 +13,8 @@ class SettingsWindowController : public Component {
   Ref<Toggle> sounds, vibrations, notifications, friendRequests, privateRoomRequests;
 
   void Start() override;
+  // Sets the switches to what Prefs holds, without acting on it (after the store was cleared, say).
+  void showStored();
 };
 
 }  // namespace td

@@ -7,14 +7,16 @@ namespace td {
 
 void UpdateCoinsFrameValue::Start() {
   if (!text) text = GetComponent<Text>();
-  StartCoroutine(follow());
+  checkLater();
 }
 
-Routine UpdateCoinsFrameValue::follow() {
-  for (;;) {
-    co_await WaitForSeconds{kPeriod};
+// A chain of delayed calls rather than a routine: a routine ends when its object is hidden and would not
+// start again, freezing the label for good after the menu was covered once; delayed calls go on.
+void UpdateCoinsFrameValue::checkLater() {
+  Invoke("CheckAndUpdateValue", kPeriod, [this] {
     CheckAndUpdateValue();
-  }
+    checkLater();
+  });
 }
 
 void UpdateCoinsFrameValue::CheckAndUpdateValue() {

@@ -1,6 +1,6 @@
 // UpdateCoinsFrameValue: a coins label that follows the local player's balance. From its start it checks
-// the record every 0.2 seconds (the first check 0.2 seconds after the start) and rewrites the label when the
-// coins changed: "0" for none, otherwise the amount in the grouped form of formatCoins ("5 000").
+// the record every 0.2 seconds (the first check 0.2 seconds after the start), hidden or shown, and rewrites
+// the label when the coins changed: "0" for none, otherwise the amount in the grouped form of formatCoins ("5 000").
 #pragma once
 
 #include "platform/engine/engine.h"
@@ -18,7 +18,7 @@ class UpdateCoinsFrameValue : public Component {
   void CheckAndUpdateValue();
 
  private:
-  Routine follow();
+  void checkLater();
 };
 
 }  // namespace td

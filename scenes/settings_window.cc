@@ -52,7 +52,10 @@ SceneObject& buildSettingsWindow(App& app, InitMenuScript& script) {
          "button_grey", 32);
   button(*panel, "SignOutButton", "Sign out", {0, -370}, [s] { s->switchUser(); }, size, "button_purple", 32);
   auto& clear = root.AddComponent<ClearPlayerPrefs>();
-  button(*panel, "ClearButton", "Clear saved data", {0, -470}, [c = &clear] { c->clear(); }, size, "button_red", 32);
+  button(*panel, "ClearButton", "Clear saved data", {0, -470}, [c = &clear, &settings] {
+    c->clear();
+    settings.showStored();
+  }, size, "button_red", 32);
   SceneObject* self = &root;
   closeButton(*panel, {270, 480}, [self] {
     if (auto* w = self->GetComponent<WindowTransitionController>()) w->HideScreen();

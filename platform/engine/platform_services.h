@@ -49,11 +49,16 @@ class HeadlessPlatform : public Platform {
   bool networkReachable() const override { return reachable; }
   void setMasterVolume(float v) override { volume = v; }
   float masterVolume() const override { return volume; }
-  void playSound(const std::string& clip, float) override { sounds.push_back(clip); }
+  // Every clip played is in `sounds`; those a listener would hear (clip volume times master volume above
+  // zero) are in `heard` too.
+  void playSound(const std::string& clip, float v) override {
+    sounds.push_back(clip);
+    if (v * volume > 0) heard.push_back(clip);
+  }
   void stopSound(const std::string& clip) override { stoppedSounds.push_back(clip); }
   void cancelLocalNotification(int id) override { cancelledNotifications.push_back(id); }
 
-  std::vector<std::string> openedUrls, shared, screenshots, downloads, sounds, stoppedSounds;
+  std::vector<std::string> openedUrls, shared, screenshots, downloads, sounds, heard, stoppedSounds;
   std::vector<int> cancelledNotifications;
   int vibrations = 0;
   bool reachable = true;

@@ -210,6 +210,12 @@ void Scheduler::post(std::function<void()> fn, double delay) {
   });
   posted_.insert(pos, std::move(p));
   postQueueChanged();
+  if (postWake_) postWake_();
+}
+
+void Scheduler::setPostWake(std::function<void()> wake) {
+  std::lock_guard lock(postMutex_);
+  postWake_ = std::move(wake);
 }
 
 void Scheduler::postQueueChanged() {

@@ -51,6 +51,9 @@ class Scheduler {
   // --- posting from any thread
   void post(std::function<void()> fn, double delay);
   size_t pendingPosts() const;
+  // Called by post() on the posting thread once the callback is queued, so that a loop sleeping until the
+  // next due moment wakes to look again. Empty: none (the default).
+  void setPostWake(std::function<void()> wake);
 
   // Frame phases, called by App::tick.
   void runPosted();
@@ -117,6 +120,7 @@ class Scheduler {
   uint64_t work_ = 0;
   mutable std::mutex postMutex_;
   std::vector<Posted> posted_;  // kept sorted by (due, seq)
+  std::function<void()> postWake_;  // under postMutex_
   int64_t postSeq_ = 0;
   // The due time of posted_'s first entry (infinity when empty), written under postMutex_: a frame with
   // nothing due reads it and takes no lock.

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -83,6 +84,13 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
   platform->setMasterVolume(app.platform().masterVolume());
   w->platform_ = platform.get();
   app.setPlatform(std::move(platform));
+  // A callback posted from another thread (a service's answer, a room event) wakes a loop sleeping in
+  // SDL_WaitEventTimeout, so that it is run as soon as it would be in a loop that never sleeps.
+  app.scheduler().setPostWake([] {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  });
 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(w->sdl_, &info);
@@ -97,6 +105,7 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
 Window::Window(App& app, const WindowOptions& options) : app_(app), options_(options), input_(app) {}
 
 Window::~Window() {
+  app_.scheduler().setPostWake({});
   saveGeometry();
   // The platform stays in the App (downloads may still arrive) but no longer reaches this window.
   if (platform_) platform_->detachOutputs();
@@ -219,6 +228,8 @@ bool Window::frame(double dt) {
     if (options_.fixedStep <= 0 || now - lastDrawMs_ >= 33) {
       const FrameOverlay shown = overlay();
       const FrameLook look = frameLook(app_, shown);
+      lastAnimating_ = look.animating;
+      lastAmbient_ = look.ambient;
       // Ambient motion is drawn by the game's own clock, so that a run on a virtual clock draws alike.
       const bool ambientDue =
           look.ambient && app_.unscaledTime() - lastDrawTime_ >= 1 / AmbientMotion::kFramesPerSecond - 1e-6;
@@ -234,6 +245,21 @@ bool Window::frame(double dt) {
     }
   }
   return !closed_;
+}
+
+double Window::idleSeconds() const {
+  // `animating` is left to the drawn look: motion for the eye alone (ambient) is drawn a few times a second.
+  const App::FrameDemand d = app_.frameDemand();
+  if (d.everyFrame) return 0;
+  double due = d.nextDue;
+  if (script_) due = std::min(due, script_->nextDue());
+  // What only a drawn frame shows: a frame still owed, motion, the caret's blink, a share note's end.
+  if (!options_.headless || options_.drawAsVisible) {
+    if (mustDraw_ || lastAnimating_ || input_.focused()) return 0;
+    if (platform_ && !platform_->currentNote().empty()) return 0;
+    if (lastAmbient_) due = std::min(due, lastDrawTime_ + 1 / AmbientMotion::kFramesPerSecond);
+  }
+  return std::max(0.0, due - app_.unscaledTime());
 }
 
 bool Window::captureScreenshot(const std::string& path) {
@@ -269,11 +295,16 @@ int runWindow(App& app, const WindowOptions& options) {
   Uint64 last = SDL_GetPerformanceCounter();
   double paceStart = last / frequency - app.unscaledTime() / (options.speed > 0 ? options.speed : 1);
   constexpr double kFrame = 1.0 / 60;
+  // The longest idle sleep: a bound on how late anything the loop does not know to wait for could be seen.
+  constexpr double kMaxIdleSleep = 0.5;
+  double slept = 0;  // the sleep planned after the last frame
   int status = 0;
   for (;;) {
     const Uint64 now = SDL_GetPerformanceCounter();
-    // The real clock, but never a jump longer than a tenth of a second (a stall, a debugger).
-    const double dt = options.fixedStep > 0 ? options.fixedStep : std::clamp((now - last) / frequency, 0.0, 0.1);
+    // The real clock, but never a jump longer than a tenth of a second beyond the planned sleep (a stall, a
+    // debugger).
+    const double dt =
+        options.fixedStep > 0 ? options.fixedStep : std::clamp((now - last) / frequency, 0.0, 0.1 + slept);
     last = now;
     if (!window->frame(dt)) break;
     if (app.quitRequested()) break;
@@ -286,9 +317,19 @@ int runWindow(App& app, const WindowOptions& options) {
       break;
     }
     if (options.fixedStep <= 0) {
-      // The rest of the frame is slept, woken early by input so that a tap is answered in the next frame.
+      // The rest of the frame is slept, or more when nothing is due until later (up to the next due moment),
+      // woken early by input or posted work so that either is answered in the next frame.
       const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
-      if (spent < kFrame) SDL_WaitEventTimeout(nullptr, static_cast<int>((kFrame - spent) * 1000));
+      const double idle = window->idleSeconds();
+      slept = 0;
+      if (idle > kFrame) {
+        slept = std::min(idle, kMaxIdleSleep) - spent;
+        if (slept > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(slept * 1000)));
+      } else if (spent < kFrame) {
+        slept = kFrame - spent;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(slept * 1000));
+      }
+      slept = std::max(0.0, slept);
     } else if (options.speed > 0) {
       // Real seconds the App's clock is ahead of its pace; behind by more than a quarter second (a stall),
       // the pace starts again from here instead of running unpaced to catch up.

@@ -64,6 +64,11 @@ class Window {
   // ambient motion (a turning mark) AmbientMotion::kFramesPerSecond times a second; an idle frame draws
   // nothing. False once the window has been closed.
   bool frame(double dt);
+  // Seconds from now (App unscaled time) until the next frame is needed: 0 while something is followed frame
+  // by frame (work, input, a look drawn every frame, a focused text field's caret, a share note, a frame
+  // still to draw); else until the App's next due moment, the script's, or the next frame of ambient motion;
+  // infinity when nothing is due. Input and posted work (Scheduler::setPostWake) wake a sleeping loop early.
+  double idleSeconds() const;
   // Frames drawn and presented so far.
   int drawnFrames() const { return drawn_; }
   void setScript(ScriptDriver* driver) { script_ = driver; }
@@ -109,6 +114,7 @@ class Window {
   uint64_t lastLook_ = 0;    // fingerprint of the last drawn frame
   double lastDrawTime_ = -1; // App unscaled time of the last drawn frame
   bool mustDraw_ = true;     // the window was opened, uncovered or resized since
+  bool lastAnimating_ = false, lastAmbient_ = false;  // what the last looked-at frame showed
   int drawn_ = 0;
 };
 

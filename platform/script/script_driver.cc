@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <limits>
 #include <system_error>
 
 #include "platform/engine/scene_object.h"
@@ -163,6 +164,12 @@ ScriptDriver::Check ScriptDriver::start(const ScriptCommand& c) {
     default:
       return poll(c);
   }
+}
+
+double ScriptDriver::nextDue() const {
+  if (finished_) return std::numeric_limits<double>::infinity();
+  if (waiting_ && pc_ < script_.commands.size() && script_.commands[pc_].op == ScriptOp::Wait) return deadline_;
+  return app_.unscaledTime();
 }
 
 ScriptDriver::Check ScriptDriver::poll(const ScriptCommand& c) {

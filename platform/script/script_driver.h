@@ -41,6 +41,9 @@ class ScriptDriver {
   // 0 when the script ran out or quit without a status, the quit status, or 1 after a failure.
   int exitStatus() const { return status_; }
   const std::string& failure() const { return failure_; }
+  // Unscaled App time at which step() next has something to do: the end of a plain wait, never once
+  // finished, else now (a command to start, or a condition checked every frame).
+  double nextDue() const;
   // The 0-based index of the command running or next to run.
   size_t position() const { return pc_; }
 

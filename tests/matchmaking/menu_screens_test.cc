@@ -430,6 +430,24 @@ TEST_F(MenuScreens, MenuStartSequence) {
   EXPECT_EQ(app_->platform().masterVolume(), 0.0f);
 }
 
+// The coins label keeps following the record while the menu is hidden (the table list over it) and after.
+TEST_F(MenuScreens, TheCoinsLabelFollowsTheRecordAfterTheMenuWasHidden) {
+  const std::string label = "MenuCanvas/CoinsTab/CoinsText";
+  for (int i = 0; i < 13; ++i) app_->tick(1.0 / 60);
+  ASSERT_EQ(get<Text>(label).text, "60 000");
+  ASSERT_TRUE(tap("MenuCanvas/PlayOfflineButton"));
+  ASSERT_FALSE(shown("MenuCanvas"));
+  gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "5000"}});
+  for (int i = 0; i < 13; ++i) app_->tick(1.0 / 60);
+  ASSERT_TRUE(tap("TablesCanvas/BackButton"));
+  ASSERT_TRUE(shown("MenuCanvas"));
+  app_->tick(1.0 / 60);
+  EXPECT_EQ(get<Text>(label).text, "5 000") << "updated while hidden";
+  gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "1234"}});
+  for (int i = 0; i < 13; ++i) app_->tick(1.0 / 60);
+  EXPECT_EQ(get<Text>(label).text, "1 234") << "and after";
+}
+
 // The table list marks the tables whose stake the player cannot pay, each time it is shown.
 TEST_F(MenuScreens, TablesAboveTheCoinsAreMarked) {
   gm().myPlayerData = MyPlayerData(MyPlayerData::Values{{"Coins", "5000"}});

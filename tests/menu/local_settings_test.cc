@@ -6,6 +6,11 @@
 #include "menu/gdpr_controller.h"
 #include "menu/quit_on_escape_or_back.h"
 #include "menu/settings_window_controller.h"
+#include "platform/engine/audio_source.h"
+#include "scenes/all_scenes.h"
+#include "scenes/game_scene.h"
+#include "scenes/login_splash.h"
+#include "scenes/menu_scene.h"
 #include "test_support.h"
 
 namespace td {
@@ -100,9 +105,12 @@ TEST_F(LocalSettingsTest, ClearForgetsEverythingAndBackQuits) {
   app->prefs().SetString("LoggedType", "Guest");
   app->prefs().SetInt("GamesPlayed", 17);
   CredentialStore::of(*app).set("password", "secret1");
+  app->prefs().SetInt("EnableSounds", 1);
+  platform().setMasterVolume(0);
   auto& root = app->scenes().CreateRoot("Menu");
   root.AddComponent<ClearPlayerPrefs>().clear();
   EXPECT_FALSE(app->prefs().HasKey("LoggedType"));
+  EXPECT_EQ(platform().volume, 1.0f);  // a fresh installation is heard
   EXPECT_FALSE(CredentialStore::of(*app).has("password"));
   EXPECT_EQ(app->prefs().GetInt("GamesPlayed", 1), 1);
   root.AddComponent<QuitOnEscapeOrBack>();
@@ -111,6 +119,69 @@ TEST_F(LocalSettingsTest, ClearForgetsEverythingAndBackQuits) {
   app->input().pressKey(Key::Escape);
   app->tick(kFrame);
   EXPECT_TRUE(app->quitRequested());
+}
+
+// Every sound source of the three scenes, played as the game would play it.
+std::vector<std::string> playEverySource(App& app) {
+  std::vector<std::string> clips;
+  for (const auto& root : app.scenes().roots())
+    for (AudioSource* source : root->GetComponentsInChildren<AudioSource>(true)) {
+      source->Play();
+      clips.push_back(source->clip);
+    }
+  return clips;
+}
+
+// The switch turned off in the menu's settings window keeps every sound of every scene silent after a
+// restart, from the first screen on; turned on again, they are heard.
+TEST_F(LocalSettingsTest, TheSoundSwitchSilencesEverySceneAfterARestart) {
+  registerAllScenes();
+  // A scene load is carried out at the end of a frame; its components start in the next.
+  auto load = [&](const char* scene) {
+    app->scenes().LoadScene(scene);
+    app->tick(kFrame);
+    app->tick(kFrame);
+  };
+  auto settingsOfMenu = [&]() -> SettingsWindowController& {
+    App::Scope scope(*app);
+    load(kMenuSceneName);
+    SettingsWindowController* found = nullptr;
+    for (const auto& root : app->scenes().roots())
+      for (auto* c : root->GetComponentsInChildren<SettingsWindowController>(true)) found = c;
+    EXPECT_NE(found, nullptr);
+    found->gameObject().SetActive(true);
+    app->tick(kFrame);
+    return *found;
+  };
+  {
+    App::Scope scope(*app);
+    settingsOfMenu().sounds->Click();
+  }
+  ASSERT_EQ(app->prefs().GetInt("EnableSounds", -1), 1);
+  restart();
+  const char* scenes[] = {kLoginSplashScene, kMenuSceneName, kGameSceneName};
+  {
+    App::Scope scope(*app);
+    for (const char* scene : scenes) {
+      load(scene);
+      platform().sounds.clear();
+      platform().heard.clear();
+      EXPECT_FALSE(playEverySource(*app).empty()) << scene;
+      EXPECT_FALSE(platform().sounds.empty()) << scene;
+      EXPECT_EQ(platform().heard, std::vector<std::string>{}) << scene;
+    }
+    SettingsWindowController& settings = settingsOfMenu();
+    EXPECT_FALSE(settings.sounds->isOn());
+    settings.sounds->Click();
+    for (const char* scene : scenes) {
+      load(scene);
+      platform().sounds.clear();
+      platform().heard.clear();
+      playEverySource(*app);
+      EXPECT_FALSE(platform().heard.empty()) << scene;
+      EXPECT_EQ(platform().heard, platform().sounds) << scene;
+    }
+  }
 }
 
 }  // namespace

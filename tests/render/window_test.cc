@@ -8,6 +8,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <thread>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/spinner.h"
@@ -222,6 +225,94 @@ TEST_F(WindowTest, AVisibleWindowDrawsOnlyWhatChanged) {
     anim->Play("Roll");
   }
   EXPECT_EQ(frames(30), 30) << "a playing animator: every frame";
+}
+
+struct Later : Component {};
+
+// The loop's idle sleep: how long a visible window may sleep before its next frame is needed, in each
+// state it can idle in; and a callback posted from another thread wakes the sleeping loop.
+TEST_F(WindowTest, AnIdleWindowSleepsUntilItsNextFrameIsNeeded) {
+  WindowOptions o = options({});
+  o.fixedStep = 0;
+  o.drawAsVisible = true;
+  std::string error;
+  auto window = Window::open(app, o, &error);
+  ASSERT_TRUE(window) << error;
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) window->frame(1.0 / 60);
+  };
+  auto& root = *app.scenes().FindByPath("Menu");
+  settle();
+  EXPECT_EQ(window->idleSeconds(), std::numeric_limits<double>::infinity()) << "nothing due";
+
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>()> arrange;  // returns the undo
+    double least, most;                              // the idle span expected
+  };
+  const Case cases[] = {
+      {"a delayed call in 0.3 s",
+       [&] {
+         auto* c = &root.AddChild("Later").AddComponent<Later>();
+         c->Invoke("later", 0.3f, [] {});
+         return std::function<void()>([c] { c->CancelInvoke(); });
+       },
+       0.3 - 6 / 60.0 - 0.01, 0.3},
+      {"ambient motion",
+       [&] {
+         SceneObject* mark = &root.AddChild("Mark");
+         mark->rect().size = {96, 96};
+         mark->AddComponent<Image>(namedPicture("spinner"));
+         mark->AddComponent<Spinner>();
+         return std::function<void()>([mark] { mark->SetActive(false); });
+       },
+       0, 1 / AmbientMotion::kFramesPerSecond + 1e-6},
+      {"a playing animator",
+       [&] {
+         auto* anim = &welcome->AddComponent<Animator>();
+         anim->addState("Roll", 10.0f);
+         anim->Play("Roll");
+         welcome->SetActive(true);
+         return std::function<void()>([this] { welcome->SetActive(false); });
+       },
+       0, 0},
+      {"a focused text field",
+       [&] {
+         auto* field = &root.AddChild("Field").AddComponent<InputField>();
+         window->input().focus(field);
+         return std::function<void()>([&] { window->input().focus(nullptr); });
+       },
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    std::function<void()> undo;
+    {
+      App::Scope scope(app);
+      undo = c.arrange();
+    }
+    settle();
+    const double idle = window->idleSeconds();
+    EXPECT_GE(idle, c.least) << c.what;
+    EXPECT_LE(idle, c.most) << c.what;
+    {
+      App::Scope scope(app);
+      undo();
+    }
+    settle();
+  }
+  settle();
+  EXPECT_EQ(window->idleSeconds(), std::numeric_limits<double>::infinity()) << "idle again";
+
+  // Work between frames is followed at once.
+  app.post([] {});
+  EXPECT_EQ(window->idleSeconds(), 0);
+  settle();
+  // A post from another thread puts an event into the queue a sleeping loop waits on.
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  std::thread poster([&] { app.post([] {}); });
+  poster.join();
+  SDL_Event e;
+  EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
 }
 
 TEST_F(WindowTest, StatusesTellHowTheRunEnded) {
