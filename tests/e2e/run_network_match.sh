@@ -5,9 +5,10 @@
 # public:  both choose the Two Players table; the first one's room must be found by the second (no bots).
 # private: the first creates a private room, the second types the room code the first one logged.
 # server-killed: a public match, and the server is killed (SIGKILL) once both games' stakes are stored: both
-#          games must show the connection-lost window within the heartbeat timeout (25 s), back on the start
-#          screen, and the restarted server must hold every write it acknowledged (the stakes: Coins 4500,
-#          GamesPlayed 1 for both).
+#          games try to come back to their seats for the rejoin grace (60 s of game time, 4 s here) and must
+#          then show the connection-lost window, back on the start screen, within 30 s of the kill; the
+#          restarted server must hold every write it acknowledged (the stakes: Coins 4500, GamesPlayed 1 for
+#          both).
 # game-killed: a public match, and game B is killed (SIGKILL) once both stakes are stored: game A must take
 #          B as having left and finish the match first (its window), and the store says Coins 5500 / 4500.
 #          The server keeps a lost seat for 5 s here (--rejoin-grace 5), so A does not wait the default minute.
@@ -222,7 +223,7 @@ play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second 
           { tail -n 30 "${!log}"; fail "game $g showed no connection-lost window"; }
         took=$(( $(date +%s) - killed_at ))
         echo "game $g: connection-lost window $took s after the kill"
-        [ "$took" -le 30 ] || fail "game $g took $took s, more than the heartbeat timeout"
+        [ "$took" -le 30 ] || fail "game $g took $took s, more than the rejoin grace and a sign-in attempt"
       done
     else
       kill -KILL "$pidB"
