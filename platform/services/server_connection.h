@@ -5,8 +5,7 @@
 // The socket opens on first use and again on the first use after it was lost. When it is lost, every
 // backend call still waiting fails with Unreachable, and the room and chat links that had a connection hear
 // onDisconnected(ConnectionLost) — which is how the game learns that the server went away. The backend
-// session lives on the server, bound to the socket: after a loss the game signs in again, as it does after
-// any lost connection.
+// session lives on the server, bound to the socket, so a new socket starts without one.
 //
 // Signing in again: when the session gave a way to sign in again (setSignInAgain) and a new socket is first
 // used for something that needs the session (a room or chat verb, a backend call that needs a session),
