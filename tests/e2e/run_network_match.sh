@@ -94,8 +94,9 @@ tap GuestLoginButton
 waitfor TwoPlayersButton 600
 waittext Guest 600
 tap CookiesDialog/OkButton
-# The runner holds the game here.
-wait 2'
+# The runner holds the game here: the wait is long enough (20 s of game time, over a second at --speed 15)
+# for the runner to stop the game before it goes on, even on a busy machine.
+wait 20'
 hold_line=$(printf '%s\n' "$signin" | wc -l)
 first_line_re='GameScene/GameGUI/GameFinishWindow/Window/Row0/Highlight'
 
@@ -164,7 +165,7 @@ start_game() {  # start_game NAME SCRIPT SEED [PORT] -> pid in game_pid
   : >>"$run/$1/tumbledash.log"
 }
 
-hold_line_re="script: line $hold_line: wait 2"
+hold_line_re="script: line $hold_line: wait 20"
 
 play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second made its own room
   run=$work/attempt$1
