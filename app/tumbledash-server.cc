@@ -52,9 +52,9 @@ struct Options {
   double pongTimeoutSeconds = 25;
   double maxSessions = 50000;
   std::string titleId;
-  // The game's network binding cannot come back to a seat yet (platform/services/network_services.cc), so
-  // keeping seats would only make the others wait: 0 until it can, then the room hub's 60 s.
-  double rejoinGraceSeconds = 0;
+  // The game signs in again on a new connection and asks for its seat within this time (the room hub's
+  // default, and the game's own grace).
+  double rejoinGraceSeconds = 60;
   std::string redis;  // redis://... : join the cluster of nodes sharing that Redis
   std::string nodeId;
   int leaseMs = 6000;
@@ -92,8 +92,8 @@ std::vector<Setting> settingsOf(Options& o) {
       {"pong-timeout", "seconds without a frame before a socket is dropped (default 25)", nullptr,
        &o.pongTimeoutSeconds},
       {"max-sessions", "open sessions at most (default 50000)", nullptr, &o.maxSessions},
-      {"rejoin-grace", "seconds a player whose connection was lost in a running match keeps the seat (default 0: "
-                       "the seat leaves at once)", nullptr, &o.rejoinGraceSeconds},
+      {"rejoin-grace", "seconds a player whose connection was lost in a running match keeps the seat (default 60; "
+                       "0: the seat leaves at once)", nullptr, &o.rejoinGraceSeconds},
       {"redis", "join the cluster of nodes sharing this Redis: redis://[:PASSWORD@]HOST:PORT[/DB] (default: none, "
                 "a node alone; give every node the same --db postgresql://...)", &o.redis},
       {"node-id", "this node's name in the cluster (default: a random one)", &o.nodeId},

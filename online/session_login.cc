@@ -83,6 +83,7 @@ void SessionManager::Login() {
       StaticStrings::BackendTitleId(), identifier, true, guarded([this](const LoginResult& result) {
         myPlayerId = result.playerId;
         app().log().info("PlayFabId: " + myPlayerId);
+        signedInWith(SignInWay::Guest);
         std::map<std::string, std::string> changes;
         if (result.newlyCreated) {
           app().log().info("(new account)");
@@ -149,6 +150,7 @@ void SessionManager::LoginWithEmailAccount() {
         app().log().info("PlayFabId: " + myPlayerId);
         if (loginCanvas) loginCanvas->SetActive(false);
         rememberEmailAccount(email, password);
+        signedInWith(SignInWay::Email);
         if (result.newlyCreated) {
           app().log().info("(new account)");
           setInitNewAccountData(false);
@@ -194,6 +196,7 @@ void SessionManager::RegisterNewAccountWithID() {
         app().log().info("PlayFabId: " + myPlayerId);
         if (registerCanvas) registerCanvas->SetActive(false);
         rememberEmailAccount(email, password);
+        signedInWith(SignInWay::Email);
         GameManager::Instance().nameMy = nickname;
         setInitNewAccountData(false);
         updateDisplayName();
@@ -251,6 +254,7 @@ void SessionManager::LoginWithSocialNetwork() {
       guarded([this, socialUserId](const LoginResult& result) {
         myPlayerId = result.playerId;
         app().log().info("PlayFabId: " + myPlayerId);
+        signedInWith(SignInWay::Social);
         GameManager& gm = GameManager::Instance();
         if (result.newlyCreated) {
           app().log().info("(new account)");
@@ -330,6 +334,50 @@ void SessionManager::LinkSocialAccount() {
 }
 
 // ------------------------------------------------------------------------------------- after any login
+
+void SessionManager::signedInWith(SignInWay way) {
+  signedInWith_ = way;
+  Ref<SessionManager> self(this);
+  if (BackendService* b = backend()) b->setSignInAgain([self] { return self && self->signInAgain(); });
+}
+
+bool SessionManager::signInAgain() {
+  BackendService* b = backend();
+  if (!b || myPlayerId.empty()) return false;
+  auto signedIn = guarded([this](const LoginResult& result) {
+    if (result.playerId == myPlayerId) return app().log().info("Signed in again as " + myPlayerId);
+    // The stored credentials now name another account: the room refuses this session's seat to it.
+    app().log().error("Signed in again as " + result.playerId + ", not " + myPlayerId);
+  });
+  auto refused = guarded([this](const ServiceError& error) {
+    app().log().error("Error signing in again: " + withDetails(error));
+  });
+  switch (signedInWith_) {
+    case SignInWay::Guest: {
+      const std::string identifier = app().prefs().GetString(kUniqueIdentifierKey, "");
+      if (identifier.empty()) return false;
+      b->loginWithCustomId(StaticStrings::BackendTitleId(), identifier, false, signedIn, refused);
+      return true;
+    }
+    case SignInWay::Email: {
+      const std::string email = app().prefs().GetString(kEmailAccountKey, "");
+      const std::optional<std::string> password = CredentialStore::of(app()).get(kPasswordKey);
+      if (email.empty() || !password) return false;
+      b->loginWithEmail(StaticStrings::BackendTitleId(), email, *password, signedIn, refused);
+      return true;
+    }
+    case SignInWay::Social: {
+      SocialSdk* social = app().get<SocialSdk>();
+      const std::optional<SocialAccessToken> token = social ? social->currentAccessToken() : std::nullopt;
+      if (!token) return false;
+      b->loginWithSocialToken(StaticStrings::BackendTitleId(), token->tokenString, false, signedIn, refused);
+      return true;
+    }
+    case SignInWay::None:
+      break;
+  }
+  return false;
+}
 
 void SessionManager::CheckIfFirstTitleLogin(const std::string& playerId, bool social) {
   backend()->getUserData(

@@ -49,6 +49,8 @@ void SessionManager::Update() {
 
 void SessionManager::OnDestroy() {
   if (RoomService* rooms = room()) rooms->removeListener(this);
+  // A later session signs in by its own start screen.
+  if (BackendService* b = backend(); b && signedInWith_ != SignInWay::None) b->setSignInAgain(nullptr);
   // The chat client belongs to the App and outlives this manager: it must not call back into it, and the
   // player is no longer signed in, so the connection of this session ends here.
   if (chatClient && chatClient->listener() == this) {

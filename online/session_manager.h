@@ -118,6 +118,10 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   void updateDisplayName();
   void GetRoomServiceToken();
   void OnRoomServiceAuthenticationSuccess(const std::string& token);
+  // The sign-in of this session made again with what it holds (the installation's identifier, the stored
+  // e-mail account, the social network's current token), for a backend binding whose new connection
+  // starts without a session (BackendService::setSignInAgain). False when there is nothing to sign in with.
+  bool signInAgain();
   static constexpr float kDisplayNameFirstRetry = 1.0f;
   static constexpr float kDisplayNameMaxRetry = 60.0f;
 
@@ -202,11 +206,15 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   void showConnectionLostDialog();
   bool recordLoadedFor(const char* operation);
   void sendDisplayName();
+  // How this session signed in; offered to the backend binding for signing in again.
+  enum class SignInWay { None, Guest, Email, Social };
+  void signedInWith(SignInWay way);
 
   // Wraps a service callback so that it does nothing once this manager is gone.
   template <class F>
   auto guarded(F f);
 
+  SignInWay signedInWith_ = SignInWay::None;
   int displayNameFailures_ = 0;
   int chatFailuresInARow_ = 0;
   bool chatOnline_ = false;  // the current chat connection reached the online status

@@ -16,6 +16,7 @@
 // the network to tumbledash-server). Test doubles override invoke() and read BackendCall::argumentsOf(op).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -55,6 +56,13 @@ class BackendService {
 
   // The player id of the last successful login; empty before.
   const std::string& loggedInPlayerId() const { return playerId_; }
+
+  // How the session signs in again when the binding's connection to the backend was lost and a new one
+  // starts without a session: `signIn` makes one login call (the same sign-in the session made) and returns
+  // true, or returns false when it has nothing to sign in with. Called on the App that set it; null clears
+  // it. Only a binding whose session lives on a connection uses it (the network binding); the default keeps
+  // nothing, as a session in this process is never lost.
+  virtual void setSignInAgain(std::function<bool()> signIn) { (void)signIn; }
 
   // Calls operation `op`; exactly one of the callbacks runs later.
   template <class A, class... P>

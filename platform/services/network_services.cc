@@ -81,6 +81,10 @@ void NetworkBackendService::invoke(std::shared_ptr<BackendCall> call) {
   connection_->call(*app, this, std::move(call));
 }
 
+void NetworkBackendService::setSignInAgain(std::function<bool()> signIn) {
+  connection_->setSignInAgain(App::currentOrNull(), std::move(signIn));
+}
+
 std::optional<std::string> installNetworkServices(App& app, const ServerConnectionSettings& settings) {
   if (auto refused = ServerConnection::check(settings)) return refused;
   auto connection = std::make_shared<ServerConnection>(settings);
@@ -90,10 +94,8 @@ std::optional<std::string> installNetworkServices(App& app, const ServerConnecti
         return std::make_unique<WireRoomLink>(connection, listener, std::move(onRefused));
       },
       LinkSimulation{});
-  // A lost socket ends the backend session too: coming back to a seat over the network would need a new
-  // sign-in first, which this binding does not do yet, so a lost connection goes to the connection-lost
-  // window at once, as before. The server still keeps the seat for its grace.
-  room->setRejoinGraceSeconds(0);
+  // A lost socket in a running match comes back to its seat within the client's grace (60 s of the App's
+  // time); the new socket signs in again first with what the session gave (setSignInAgain).
   app.provide<RoomService>(room);
   app.provide<ChatService>(std::make_shared<ChatServiceClient>(
       [connection](ChatHubListener& listener, RefusalHandler onRefused) {

@@ -20,6 +20,8 @@ class NetworkBackendService final : public BackendService {
   explicit NetworkBackendService(std::shared_ptr<ServerConnection> connection);
   ~NetworkBackendService() override;
   void invoke(std::shared_ptr<BackendCall> call) override;
+  // Kept by the connection, which runs it on the App that set it when a new socket needs the session.
+  void setSignInAgain(std::function<bool()> signIn) override;
 
  private:
   std::shared_ptr<ServerConnection> connection_;

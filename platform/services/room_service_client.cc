@@ -331,6 +331,17 @@ void RoomServiceClient::startRejoin(DisconnectCause cause) {
   app_->log().info("RoomService: connection lost in a match; coming back to the seat");
   forEachListener([](RoomServiceListener& l) { l.onConnectionDropped(); });
   tryRejoin(0.5);
+  // An attempt that is never answered (a connect the service ignores) must not keep the match waiting: a
+  // moment past the grace this drop ends as any lost connection.
+  std::weak_ptr<char> alive = alive_;
+  const uint64_t drop = ++drops_;
+  app_->post(
+      [this, alive, drop] {
+        if (alive.expired() || !rejoining_ || drop != drops_) return;
+        app_->log().error("RoomService: no answer while coming back to the seat; the seat is given up");
+        giveUpRejoin();
+      },
+      rejoinGrace_ + kRejoinAnswerMargin);
 }
 
 void RoomServiceClient::tryRejoin(double delay) {

@@ -14,7 +14,8 @@
 // connects again (every second, while the link is reachable, for rejoinGraceSeconds of the App's time) and
 // asks for its seat (rejoinRoom). Back in the seat it sends what the hub had not taken yet, in order (every
 // event raised in the room is kept until the room is left), and listeners hear onRejoinedRoom; when the
-// seat is gone or the grace has passed, they hear onDisconnected as for any lost connection.
+// seat is gone or the grace has passed, they hear onDisconnected as for any lost connection (at the latest a
+// moment past the grace, when an attempt is never answered).
 //
 // One App thread only, except that the link may call the internal listener from any thread (it then only
 // posts to the App). Destroying the client ends its connection.
@@ -117,6 +118,8 @@ class RoomServiceClient : public RoomService {
   bool reachable_ = true;
   double rejoinGrace_ = 60;
   double rejoinDeadline_ = 0;
+  uint64_t drops_ = 0;  // connections lost in matches, to tell apart their give-up timers
+  static constexpr double kRejoinAnswerMargin = 2.0;  // seconds past the grace an unanswered attempt may take
   DisconnectCause rejoinCause_ = DisconnectCause::ConnectionLost;
 };
 

@@ -24,6 +24,16 @@ void logError(App* app, const std::string& line) {
   if (app) app->post([app, line] { app->log().error(line); });
 }
 
+void logInfo(App* app, const std::string& line) {
+  if (app) app->post([app, line] { app->log().info(line); });
+}
+
+// A refusal that the same credentials would meet again at once.
+bool credentialsRefused(ServiceErrorCode code) {
+  return code == ServiceErrorCode::InvalidCredentials || code == ServiceErrorCode::NotAuthenticated ||
+         code == ServiceErrorCode::NotFound;
+}
+
 }  // namespace
 
 ServerConnection::ServerConnection(ServerConnectionSettings settings) : settings_(std::move(settings)) {}
@@ -39,6 +49,7 @@ ServerConnection::~ServerConnection() {
     pending_.clear();
     room_ = nullptr;
     chat_ = nullptr;
+    alive_.reset();  // sign-ins posted to the App do nothing any more
   }
   // Joined outside the lock: their last callbacks may still be waiting for it.
   socket.reset();
@@ -63,13 +74,83 @@ void ServerConnection::open() {
   };
   callbacks.onClose = [this, generation](const std::string& reason) { onClosed(generation, reason); };
   socket_ = std::make_unique<WebSocketClient>(socketSettings(settings_), std::move(callbacks));
+  socketSignedIn_ = false;
+  signingInAgain_ = false;
+  held_.clear();
   socket_->start();
   socket_->send(Json{{"type", protocol::kHello}, {"protocol", protocol::kVersion}, {"client", "tumbledash"}}.dump());
 }
 
-void ServerConnection::send(Json message) {
+void ServerConnection::send(Json message, Use use, Channel channel, int64_t callId) {
   if (!socket_) open();
-  socket_->send(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+  std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (use == Use::NeedsSession && !socketSignedIn_ && !signingInAgain_ && signInAgain_) startSignInAgain();
+  // A login goes at once (the sign-in again is one); everything else waits behind the sign-in.
+  if (signingInAgain_ && use != Use::OpensSession) return held_.push_back(Held{std::move(text), channel, callId});
+  socket_->send(std::move(text));
+}
+
+void ServerConnection::setSignInAgain(App* app, std::function<bool()> signIn) {
+  std::lock_guard lock(mutex_);
+  // The App stays known when cleared: a sign-in under way still logs there.
+  if (signIn && app) signInApp_ = app;
+  signInAgain_ = signIn && app ? std::move(signIn) : nullptr;
+}
+
+void ServerConnection::startSignInAgain() {
+  signingInAgain_ = true;
+  const uint64_t generation = generation_;
+  std::weak_ptr<char> alive = alive_;
+  logInfo(signInApp_, "ServerConnection: a new connection to the server; signing in again");
+  signInApp_->post([this, alive, generation, signIn = signInAgain_] {
+    if (alive.expired()) return;
+    if (signIn()) return;  // its answer lets the held messages go, or fails them
+    std::lock_guard lock(mutex_);
+    signInAgainFailed(generation, "the session has nothing to sign in with");
+  });
+}
+
+void ServerConnection::signInAgainFailed(uint64_t generation, const std::string& why) {
+  if (generation != generation_ || !signingInAgain_) return;
+  logError(signInApp_, "ServerConnection: could not sign in again on the new connection: " + why);
+  signingInAgain_ = false;
+  const ServiceError refused{ServiceErrorCode::NotAuthenticated, "could not sign in again", why};
+  bool room = false, chat = false;
+  for (const Held& h : held_) {
+    room = room || h.channel == Channel::Room;
+    chat = chat || h.channel == Channel::Chat;
+    auto it = pending_.find(h.callId);
+    if (h.channel != Channel::Backend || it == pending_.end()) continue;
+    it->second.app->post([call = it->second.call, refused] { call->fail(refused); });
+    pending_.erase(it);
+  }
+  held_.clear();
+  if (room && roomConnected_ && room_) {
+    roomConnected_ = false;
+    room_->onDisconnected(DisconnectCause::ConnectionLost);
+  }
+  if (chat && chatConnected_ && chat_) {
+    chatConnected_ = false;
+    chat_->onDisconnected(DisconnectCause::ConnectionLost);
+  }
+}
+
+void ServerConnection::signedIn(bool ok, const ServiceError* error) {
+  if (ok) {
+    socketSignedIn_ = true;
+    if (!signingInAgain_) return;
+    signingInAgain_ = false;
+    logInfo(signInApp_, "ServerConnection: signed in again; " + std::to_string(held_.size()) + " waiting messages sent");
+    for (Held& h : held_) socket_->send(std::move(h.text));
+    held_.clear();
+    return;
+  }
+  if (!signingInAgain_) return;
+  // The same credentials would be refused on every new socket: the session's own sign-in goes on from here.
+  if (error && credentialsRefused(error->code)) {
+    signInAgain_ = nullptr;
+  }
+  signInAgainFailed(generation_, error ? error->message : "refused");
 }
 
 void ServerConnection::call(App& app, const void* owner, std::shared_ptr<BackendCall> call) {
@@ -77,8 +158,11 @@ void ServerConnection::call(App& app, const void* owner, std::shared_ptr<Backend
   std::lock_guard lock(mutex_);
   const int64_t id = nextCallId_++;
   message["id"] = id;
+  const Use use = call->session() == SessionUse::Opens      ? Use::OpensSession
+                  : call->session() == SessionUse::Required ? Use::NeedsSession
+                                                            : Use::Plain;
   pending_[id] = Pending{&app, owner, std::move(call)};
-  send(std::move(message));
+  send(std::move(message), use, Channel::Backend, id);
 }
 
 void ServerConnection::forget(const void* owner) {
@@ -98,14 +182,21 @@ void ServerConnection::attachChat(ChatHubListener* listener, RefusalHandler onRe
   chatRefused_ = std::move(onRefused);
 }
 
+namespace {
+// Ending a hub connection needs no session (a socket that is not signed in has none to end).
+bool needsSession(std::string_view verb) { return verb != "disconnect"; }
+}  // namespace
+
 void ServerConnection::sendRoom(const char* verb, Json args) {
   std::lock_guard lock(mutex_);
-  send({{"type", protocol::kRoom}, {"verb", verb}, {"args", std::move(args)}});
+  send({{"type", protocol::kRoom}, {"verb", verb}, {"args", std::move(args)}},
+       needsSession(verb) ? Use::NeedsSession : Use::Plain, Channel::Room);
 }
 
 void ServerConnection::sendChat(const char* verb, Json args) {
   std::lock_guard lock(mutex_);
-  send({{"type", protocol::kChat}, {"verb", verb}, {"args", std::move(args)}});
+  send({{"type", protocol::kChat}, {"verb", verb}, {"args", std::move(args)}},
+       needsSession(verb) ? Use::NeedsSession : Use::Plain, Channel::Chat);
 }
 
 void ServerConnection::setRoomConnected(bool connected) {
@@ -123,7 +214,7 @@ std::vector<RoomListEntry> ServerConnection::roomList() {
   if (!socket_ || !roomConnected_) return roomList_;
   // The game reads the list at once (a private code typed in): ask, and wait a moment for the answer.
   const uint64_t asked = ++roomListAsked_;
-  send({{"type", protocol::kRoom}, {"verb", protocol::kRoomListVerb}});
+  send({{"type", protocol::kRoom}, {"verb", protocol::kRoomListVerb}}, Use::NeedsSession, Channel::Room);
   roomListArrived_.wait_for(lock, std::chrono::seconds(2), [&] { return roomListAnswered_ >= asked || !socket_; });
   return roomList_;
 }
@@ -140,10 +231,13 @@ void ServerConnection::onText(const std::string& text) {
       if (it == pending_.end()) return;  // its binding went away
       Pending p = std::move(it->second);
       pending_.erase(it);
+      const bool login = p.call->session() == SessionUse::Opens;
       if (message.contains("error")) {
         const auto error = fieldOf<ServiceError>(message, "error");
+        if (login) signedIn(false, &error);
         p.app->post([call = p.call, error] { call->fail(error); });
       } else {
+        if (login) signedIn(true, nullptr);
         auto value = message.contains("value") ? message["value"] : Json(nullptr);
         p.app->post([call = p.call, value = std::move(value)] { call->answerFromWire(value); });
       }
@@ -197,6 +291,8 @@ void ServerConnection::onClosed(uint64_t generation, const std::string& reason) 
   if (generation != generation_) return;
   // The next use opens a new socket; this one is joined later (not from its own thread).
   if (socket_) retired_.push_back(std::move(socket_));
+  held_.clear();
+  signingInAgain_ = socketSignedIn_ = false;
   const ServiceError lost{ServiceErrorCode::Unreachable, "the connection to the server was lost", reason};
   for (auto& [id, p] : pending_) p.app->post([call = p.call, lost] { call->fail(lost); });
   pending_.clear();

@@ -5,8 +5,15 @@
 // The socket opens on first use and again on the first use after it was lost. When it is lost, every
 // backend call still waiting fails with Unreachable, and the room and chat links that had a connection hear
 // onDisconnected(ConnectionLost) — which is how the game learns that the server went away. The backend
-// session lives on the server, bound to the socket: after a loss the game signs in again, as it does after
-// any lost connection.
+// session lives on the server, bound to the socket, so a new socket starts without one.
+//
+// Signing in again: when the session gave a way to sign in again (setSignInAgain) and a new socket is first
+// used for something that needs the session (a room or chat verb, a backend call that needs a session),
+// the connection runs that sign-in first and holds every other message until its answer: the server takes
+// backend calls and hub verbs on different threads, so a room connect sent beside the login would meet a
+// socket that is not signed in yet. A successful sign-in lets the held messages go, in order; a refused one
+// (or none made) fails what waited as a lost socket would, and the next use tries again — unless the
+// credentials themselves were refused, which ends signing in again until the session offers a new way.
 //
 // Threading: calls come from App threads; the socket's callbacks run on its I/O thread, which only decodes
 // and posts (answers to the calling App; hub events through the links' listeners, which post themselves).
@@ -63,6 +70,11 @@ class ServerConnection {
   // Whether the room or chat link holds a hub connection (a connect sent, no onDisconnected since).
   void setRoomConnected(bool connected);
   void setChatConnected(bool connected);
+  // How to sign in again on a new socket after a lost one: `signIn` runs on `app`'s thread and makes one
+  // login call through this connection (the same sign-in the session made), or returns false when it has
+  // nothing to sign in with. Null clears it: a new socket then starts without a session, as at start.
+  void setSignInAgain(App* app, std::function<bool()> signIn);
+
   // The lobby's rooms: asked of the server, waiting up to 2 s for its answer (the last list when it does not
   // come, or when the room link is not connected).
   std::vector<RoomListEntry> roomList();
@@ -73,9 +85,24 @@ class ServerConnection {
     const void* owner;
     std::shared_ptr<BackendCall> call;
   };
+  // What a message needs of the socket's session, and whose it is.
+  enum class Use { Plain, NeedsSession, OpensSession };
+  enum class Channel { Backend, Room, Chat };
+  struct Held {
+    std::string text;
+    Channel channel;
+    int64_t callId;  // of a backend call, else 0
+  };
 
-  void send(Json message);  // opens the socket when needed; mutex_ held
-  void open();              // mutex_ held
+  // Opens the socket when needed; mutex_ held.
+  void send(Json message, Use use, Channel channel, int64_t callId = 0);
+  void open();                       // mutex_ held
+  void startSignInAgain();           // mutex_ held
+  // The sign-in again of socket `generation` did not succeed: the backend calls that waited fail, and the
+  // room and chat links whose messages waited hear onDisconnected(ConnectionLost), as for a lost socket
+  // (the room's way back to its seat tries again). The socket stays: another sign-in may use it.
+  void signInAgainFailed(uint64_t generation, const std::string& why);  // mutex_ held
+  void signedIn(bool ok, const ServiceError* error);  // a login's answer on the current socket; mutex_ held
   void onText(const std::string& text);
   void onClosed(uint64_t generation, const std::string& reason);
   void deliverRoom(const Json& message);
@@ -94,6 +121,12 @@ class ServerConnection {
   ChatHubListener* chat_ = nullptr;
   RefusalHandler chatRefused_;
   bool chatConnected_ = false;
+  App* signInApp_ = nullptr;       // where signInAgain_ runs (and its lines are logged)
+  std::function<bool()> signInAgain_;
+  bool socketSignedIn_ = false;     // a login succeeded on the current socket
+  bool signingInAgain_ = false;     // the current socket's sign-in again is under way
+  std::vector<Held> held_;          // messages of the current socket waiting for it, in order
+  std::shared_ptr<char> alive_ = std::make_shared<char>();  // for work posted to signInApp_
   std::vector<RoomListEntry> roomList_;
   uint64_t roomListAsked_ = 0, roomListAnswered_ = 0;
   std::condition_variable roomListArrived_;

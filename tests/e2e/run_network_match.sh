@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # End-to-end: two real game processes play one two-seat Classic match (stake 500) against each other through
 # one real tumbledash-server, both on autoplay up to the result window.
-#   run_network_match.sh GAME_BINARY SERVER_BINARY public|private|server-killed|game-killed OUTPUT_DIR
+#   run_network_match.sh GAME_BINARY SERVER_BINARY public|private|server-killed|game-killed|game-dropped OUTPUT_DIR
 # public:  both choose the Two Players table; the first one's room must be found by the second (no bots).
 # private: the first creates a private room, the second types the room code the first one logged.
 # server-killed: a public match, and the server is killed (SIGKILL) once both games' stakes are stored: both
-#          games must show the connection-lost window within the heartbeat timeout (25 s), back on the start
-#          screen, and the restarted server must hold every write it acknowledged (the stakes: Coins 4500,
-#          GamesPlayed 1 for both).
+#          games try to come back to their seats for the rejoin grace (60 s of game time, 4 s here) and must
+#          then show the connection-lost window, back on the start screen, within 30 s of the kill; the
+#          restarted server must hold every write it acknowledged (the stakes: Coins 4500, GamesPlayed 1 for
+#          both).
 # game-killed: a public match, and game B is killed (SIGKILL) once both stakes are stored: game A must take
 #          B as having left and finish the match first (its window), and the store says Coins 5500 / 4500.
+#          The server keeps a lost seat for 5 s here (--rejoin-grace 5), so A does not wait the default minute.
+# game-dropped: a public match in which game B reaches the server through a loopback TCP proxy
+#          (tcp_cut_proxy.py); a few throws into the match the proxy cuts B's connection at both ends and
+#          refuses new ones for 1 s. B must sign in again and come back to its seat within the grace, A must
+#          show B away and back, and the match must finish as a public one does, with both games' logs
+#          holding the same throws in the same order (every value and reveal), and B throwing after its return.
 # The games run their clocks at 15 times real time (--speed 15): fast for a test, slow enough that a turn
 # timer never runs out while the other game's move is on its way.
 # Checked: each game's log names the other's player id and no bot was added; both result windows show
@@ -23,7 +30,8 @@
 # If the second game still makes a room of its own, the attempt is repeated once (attempt N is printed).
 set -eu
 game=$1 server=$2 mode=$3 out=$4/network-$3
-case "$mode" in public|private|server-killed|game-killed) ;; *) echo "unknown mode $mode"; exit 2 ;; esac
+case "$mode" in public|private|server-killed|game-killed|game-dropped) ;; *) echo "unknown mode $mode"; exit 2 ;; esac
+proxy=$(dirname "$0")/tcp_cut_proxy.py
 for tool in python3; do command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }; done
 rm -rf "$out"
 mkdir -p "$out"
@@ -53,9 +61,11 @@ waitline() {
   done
 }
 
+grace=()
+[ "$mode" = game-killed ] && grace=(--rejoin-grace 5)
 start_server() {  # start_server DATA LOGNAME -> sets srv_pid, port
   : >"$out/$2.out"
-  "$server" --listen 127.0.0.1:0 --data "$1" --hash-cost minimum --durability full --max-rate 2000 \
+  "$server" --listen 127.0.0.1:0 --data "$1" --hash-cost minimum --durability full --max-rate 2000 "${grace[@]}" \
     >"$out/$2.out" 2>"$out/$2.err" &
   srv_pid=$!
   pids+=("$srv_pid")
@@ -84,8 +94,9 @@ tap GuestLoginButton
 waitfor TwoPlayersButton 600
 waittext Guest 600
 tap CookiesDialog/OkButton
-# The runner holds the game here.
-wait 2'
+# The runner holds the game here: the wait is long enough (20 s of game time, over a second at --speed 15)
+# for the runner to stop the game before it goes on, even on a busy machine.
+wait 20'
 hold_line=$(printf '%s\n' "$signin" | wc -l)
 first_line_re='GameScene/GameGUI/GameFinishWindow/Window/Row0/Highlight'
 
@@ -137,16 +148,24 @@ $result_checks
 EOF
 }
 
-start_game() {  # start_game NAME SCRIPT SEED -> pid in game_pid
+start_proxy() {  # start_proxy -> proxy_pid, proxy_port: to the server's port, refusing for 1 s after a cut
+  python3 "$proxy" "$port" 1 >"$run/proxy.out" 2>&1 &
+  proxy_pid=$!
+  pids+=("$proxy_pid")
+  waitline "$run/proxy.out" '^proxy on [0-9]+$' 60 "$proxy_pid" || fail "the proxy did not start"
+  proxy_port=$(sed -n 's/^proxy on \([0-9]*\)$/\1/p' "$run/proxy.out")
+}
+
+start_game() {  # start_game NAME SCRIPT SEED [PORT] -> pid in game_pid
   mkdir -p "$run/$1"
-  "$game" --headless --speed 15 --script "$2" --server "ws://127.0.0.1:$port" --data "$run/$1" --seed "$3" \
+  "$game" --headless --speed 15 --script "$2" --server "ws://127.0.0.1:${4:-$port}" --data "$run/$1" --seed "$3" \
     --screenshots "$run/$1" >"$run/$1.console" 2>&1 &
   game_pid=$!
   pids+=("$game_pid")
   : >>"$run/$1/tumbledash.log"
 }
 
-hold_line_re="script: line $hold_line: wait 2"
+hold_line_re="script: line $hold_line: wait 20"
 
 play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second made its own room
   run=$work/attempt$1
@@ -159,7 +178,9 @@ play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second 
     write_table_script "$run/a.script"
     write_table_script "$run/b.script"
     start_game a "$run/a.script" 11; pidA=$game_pid
-    start_game b "$run/b.script" 22; pidB=$game_pid
+    portB=$port
+    [ "$mode" = game-dropped ] && { start_proxy; portB=$proxy_port; }
+    start_game b "$run/b.script" 22 "$portB"; pidB=$game_pid
     waitline "$logA" "$hold_line_re" 900 "$pidA" || fail "game A did not reach the menu"
     kill -STOP "$pidA"
     waitline "$logB" "$hold_line_re" 900 "$pidB" || fail "game B did not reach the menu"
@@ -203,7 +224,7 @@ play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second 
           { tail -n 30 "${!log}"; fail "game $g showed no connection-lost window"; }
         took=$(( $(date +%s) - killed_at ))
         echo "game $g: connection-lost window $took s after the kill"
-        [ "$took" -le 30 ] || fail "game $g took $took s, more than the heartbeat timeout"
+        [ "$took" -le 30 ] || fail "game $g took $took s, more than the rejoin grace and a sign-in attempt"
       done
     else
       kill -KILL "$pidB"
@@ -211,6 +232,19 @@ play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second 
       wait "$pidA" || statusA=$?
       return 0
     fi
+    ;;
+  game-dropped)
+    waitline "$logB" 'Dice throw 4: ' 900 "$pidB" || fail "game B: the match did not get to its fourth throw"
+    kill -USR1 "$proxy_pid"
+    waitline "$run/proxy.out" '^cut [1-9][0-9]* connections$' 10 "$proxy_pid" || fail "the proxy cut nothing"
+    cut_at=$(date +%s)
+    for check in "B:Connection lost: coming back to the seat" "A:Player away: " "B:Signed in again as " \
+                 "B:Back in the match" "A:Player back: "; do
+      g=${check%%:*} line=${check#*:}
+      log=log$g pid=pid$g
+      waitline "${!log}" "$line" 30 "${!pid}" || { tail -n 30 "${!log}"; fail "game $g: no \"$line\" after the cut"; }
+    done
+    echo "game B back in its seat $(( $(date +%s) - cut_at )) s after the cut"
     ;;
   esac
   wait "$pidB" || statusB=$?
@@ -234,6 +268,7 @@ if [ "$rc" -eq 2 ]; then
 fi
 echo "attempt $attempt: the games met"
 cp -r "$run/a" "$out/a"; cp -r "$run/b" "$out/b"; cp "$run"/*.console "$run"/*.script "$out/"
+[ -f "$run/proxy.out" ] && cp "$run/proxy.out" "$out/"
 
 # read_store KEY...: "player key value" lines of the server's store, read while a restarted server holds it
 # (WAL mode: a reader sees every committed write).
@@ -255,6 +290,19 @@ EOF
 }
 value() { printf '%s\n' "$store" | awk -v p="$1" -v k="$2" '$1 == p && $2 == k { print $3 }'; }
 player_id() { sed -n 's/^\[tumbledash\] PlayFabId: \([0-9A-F]*\)$/\1/p' "$1" | head -n 1; }
+
+if [ "$mode" = game-dropped ]; then
+  # Both devices saw the same match: the same throws (number, seat, value, reveal) in the same order.
+  throws() { grep -o 'Dice throw [0-9]*: .*' "$1"; }
+  throws "$logA" >"$out/throws-a.txt"; throws "$logB" >"$out/throws-b.txt"
+  cmp -s "$out/throws-a.txt" "$out/throws-b.txt" ||
+    { diff "$out/throws-a.txt" "$out/throws-b.txt" | head -n 10; fail "the two games logged different throws"; }
+  back=$(grep -n 'Back in the match' "$logB" | head -n 1 | cut -d: -f1)
+  after=$(tail -n +"$back" "$logB" | grep -c 'Dice throw [0-9]*: ' || true)
+  echo "throws: $(wc -l <"$out/throws-a.txt") in both logs, $after of them after B came back"
+  [ "$after" -gt 0 ] || fail "no throw after game B came back: the match did not go on"
+  if grep -q 'Player disconnected: ' "$logA"; then fail "game A took game B as having left"; fi
+fi
 
 if [ "$mode" = server-killed ] || [ "$mode" = game-killed ]; then
   idA=$(player_id "$logA") idB=$(player_id "$logB")
