@@ -12,8 +12,9 @@ release-build: bootstrap
 	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTD_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
+# Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build takes a fifth less.
 test-build: bootstrap
-	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTD_SANITIZE=ON -DTD_BENCH=OFF >/dev/null
+	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTD_SANITIZE=ON -DTD_BENCH=OFF >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
 test-release-build: bootstrap
@@ -23,13 +24,15 @@ test-release-build: bootstrap
 run: release-build
 	@./build/release/tumbledash $(ARGS)
 
-# Both suites run even when the first fails, so one run tells about both builds.
+# Both suites run even when the first fails, so one run tells about both builds. The end-to-end tests that play
+# real games against real servers (label "network": minutes of paced matches each) run once, under the
+# sanitizers, where they also check the server's and the games' memory; the Release suite runs everything else.
 test: test-build test-release-build
 	@status=0; \
 	echo "== tests under AddressSanitizer/UBSan (build/test)"; \
 	(cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=1; \
-	echo "== tests in the Release build (build/test-release)"; \
-	(cd build/test-release && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=1; \
+	echo "== tests in the Release build (build/test-release), the network end-to-end tests aside"; \
+	(cd build/test-release && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE network) || status=1; \
 	exit $$status
 
 bench: release-build
