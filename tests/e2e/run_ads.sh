@@ -29,7 +29,7 @@ PY
 
 run_game() {  # run_game NAME: plays NAME.script
   local status=0
-  "$bin" --headless --data "$data" --seed 11 --script "$out/$1.script" --screenshots "$out" >"$out/$1.console" 2>&1 ||
+  "$bin" --headless --speed 60 --data "$data" --seed 11 --script "$out/$1.script" --screenshots "$out" >"$out/$1.console" 2>&1 ||
     status=$?
   cp "$data/tumbledash.log" "$out/$1.log" 2>/dev/null || true
   if [ "$status" -ne 0 ]; then
