@@ -10,7 +10,7 @@
 //
 // Scene data (defaults in brackets): AdShowed [true] fetch at Init; myGame [true] the show-count schedule
 // passes to the networks instead; APIMainURL [""] scheme, host and "ServerVelmora/" (empty: no house ads);
-// the panel objects; fetchTimeoutSeconds [6]. One per run, on the persistent ads host; Init runs once per run.
+// the panel objects; fetchTimeoutSeconds [10]. One per run, on the persistent ads host; Init runs once per run.
 #pragma once
 
 #include <optional>
@@ -47,7 +47,7 @@ class AdController : public Component {
   bool myGame = true;
   std::string AndroidCallerID = "android", IOSCallerID = "ios", WPCallerID = "wp";
   std::string APIMainURL;
-  float fetchTimeoutSeconds = 6;
+  float fetchTimeoutSeconds = 10;
   Ref<SceneObject> loadingPanel;  // the house-ad panel
   Ref<Image> adView;              // its picture
   Ref<SceneObject> adsController; // the object carrying the AdsController

@@ -17,7 +17,7 @@ mkdir -p "$out" "$data/house-ads/Android_PNG/Portrait"
 printf '# the operator'"'"'s house ad\ncom.example.other;2-5\n' >"$data/house-ads/house-ads.txt"
 python3 - "$data/house-ads/Android_PNG/Portrait/com.example.other.png" <<'PY'
 import struct, sys, zlib
-w, h = 360, 640
+w, h = 180, 320
 rows = b"".join(b"\x00" + b"".join(bytes((40 + x * 200 // w, 80 + y * 150 // h, 170)) for x in range(w))
                 for y in range(h))
 def chunk(kind, body):
@@ -29,7 +29,7 @@ PY
 
 run_game() {  # run_game NAME: plays NAME.script
   local status=0
-  "$bin" --headless --speed 60 --data "$data" --seed 11 --script "$out/$1.script" --screenshots "$out" >"$out/$1.console" 2>&1 ||
+  "$bin" --headless --speed 8 --data "$data" --seed 11 --script "$out/$1.script" --screenshots "$out" >"$out/$1.console" 2>&1 ||
     status=$?
   cp "$data/tumbledash.log" "$out/$1.log" 2>/dev/null || true
   if [ "$status" -ne 0 ]; then

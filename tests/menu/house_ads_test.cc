@@ -73,13 +73,13 @@ TEST_F(AdsTest, ABadListOrPictureLeavesTheHouseAdsOffAndSaysWhy) {
       {"escaping id", houseAdAnswer("../../etc/passwd;1"), Step::List, false, nullptr,
        "the list is damaged: the app identifier is not a package name"},
       {"list late", houseAdAnswer("com.example.other;1"), Step::List, true, nullptr,
-       "the list did not arrive within 6 s"},
+       "the list did not arrive within 10 s"},
       {"picture missing", houseAdAnswer("com.example.other;1"), Step::Picture, false, nullptr,
        "the picture of com.example.other could not be fetched or read"},
       {"placeholder", houseAdAnswer("com.example.other;1"), Step::Picture, false, pixels(8, 8),
        "the picture of com.example.other is 8 x 8"},
       {"picture late", houseAdAnswer("com.example.other;1"), Step::Picture, true, pixels(40, 60),
-       "the picture did not arrive within 6 s"},
+       "the picture did not arrive within 10 s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
