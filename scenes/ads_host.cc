@@ -12,6 +12,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/widgets.h"
+#include "scenes/click_sound.h"
 
 namespace td {
 
@@ -30,7 +31,9 @@ SceneObject& child(SceneObject& parent, const std::string& name, Vec2 position, 
 Button& closeButton(SceneObject& parent, Vec2 position) {
   SceneObject& o = child(parent, "CloseButton", position, {80, 80});
   o.AddComponent<Image>(namedPicture("close"));
-  return o.AddComponent<Button>();
+  Button& b = o.AddComponent<Button>();
+  withClickSound(b);
+  return b;
 }
 
 }  // namespace
