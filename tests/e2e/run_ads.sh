@@ -48,8 +48,8 @@ waitfor TwoPlayersButton 60
 tap CookiesDialog/OkButton
 waitlog "House ads: com.example.other ready" 30
 waittext +250 5
-waittext 5000 5
-tap WatchVideoButton
+waittext "5 000" 5
+tap VideoRewardButton
 waitfor RewardedVideoCard 5
 waitlog "Rewarded video started: com.example.other" 5
 screenshot 01-rewarded-video.png
@@ -59,7 +59,7 @@ screenshot 02-rewarded-video-end.png
 tap Ads/RewardedVideoCard/CloseButton
 waitlog "The ad was successfully shown." 5
 waitgone RewardedVideoCard 5
-waittext 5250 10
+waittext "5 250" 10
 waitlog "Data updated successfull " 10
 screenshot 03-menu-after-video.png
 quit 0
@@ -79,7 +79,7 @@ echo "stored coins after the video: $coins"
 
 cat >"$out/match.script" <<'SCRIPT'
 waitfor TwoPlayersButton 60
-waittext 5250 10
+waittext "5 250" 10
 waitlog "House ads: com.example.other ready" 30
 tap TwoPlayersButton
 waitfor GameConfiguration/Panel/PlayButton 10
