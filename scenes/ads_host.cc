@@ -12,7 +12,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/widgets.h"
-#include "scenes/click_sound.h"
+#include "scenes/ui_builders.h"
 
 namespace td {
 
@@ -20,21 +20,6 @@ namespace {
 
 const Color kBackdrop = Color::rgb(0x000000, 0.85f);
 const Vec2 kFullScreen{kCanvasWidth, kCanvasHeight};
-
-SceneObject& child(SceneObject& parent, const std::string& name, Vec2 position, Vec2 size) {
-  SceneObject& o = parent.AddChild(name);
-  o.rect().anchoredPosition = position;
-  o.rect().size = size;
-  return o;
-}
-
-Button& closeButton(SceneObject& parent, Vec2 position) {
-  SceneObject& o = child(parent, "CloseButton", position, {80, 80});
-  o.AddComponent<Image>(namedPicture("close"));
-  Button& b = o.AddComponent<Button>();
-  withClickSound(b);
-  return b;
-}
 
 }  // namespace
 
@@ -55,42 +40,41 @@ void buildAdsHost(App& app) {
 
   scenes.CreateRoot("InterstitialAds").AddComponent<InterstitialAdsControllerScript>();
 
-  SceneObject& other = child(root, "Other", {0, 0}, {0, 0});
+  SceneObject& other = ui::child(root, "Other", {0, 0}, {0, 0});
   AdController& front = other.AddComponent<AdController>();
   front.adsController = &waterfallObject;
   if (auto* endpoint = app.get<HouseAdsEndpoint>()) front.APIMainURL = endpoint->mainUrl;
 
   // The house-ad panel: the picture opens the app's store page, the cross closes it.
-  SceneObject& panel = child(root, "HouseAdPanel", {0, 0}, kFullScreen);
+  SceneObject& panel = ui::child(root, "HouseAdPanel", {0, 0}, kFullScreen);
   panel.AddComponent<Image>(Picture{}, kBackdrop);
-  SceneObject& adPicture = child(panel, "Picture", {0, -20}, {640, 1000});
+  SceneObject& adPicture = ui::child(panel, "Picture", {0, -20}, {640, 1000});
   front.adView = &adPicture.AddComponent<Image>();
   Ref<AdController> self(&front);
   adPicture.AddComponent<Button>().onClick.AddListener([self] {
     if (self) self->openAppStore();
   });
-  child(panel, "AdLabel", {-300, 580}, {100, 50}).AddComponent<Text>("Ad", 28);
-  closeButton(panel, {300, 580}).onClick.AddListener([self] {
+  ui::label(panel, "AdLabel", "Ad", {-300, 580}, 28, {100, 50});
+  ui::closeButton(panel, {300, 580}, [self] {
     if (self) self->closeAd();
   });
   panel.SetActive(false);
   front.loadingPanel = &panel;
 
   // The rewarded video card.
-  SceneObject& cardObject = child(root, "RewardedVideoCard", {0, 0}, kFullScreen);
+  SceneObject& cardObject = ui::child(root, "RewardedVideoCard", {0, 0}, kFullScreen);
   cardObject.AddComponent<Image>(Picture{}, kBackdrop);
   HouseVideoCard& card = other.AddComponent<HouseVideoCard>();
   card.seconds = 15;
   card.card = &cardObject;
   card.houseAds = &front;
-  child(cardObject, "Title", {-50, 560}, {520, 60}).AddComponent<Text>("Watch to the end for your coins", 30);
-  card.picture = &child(cardObject, "Picture", {0, -20}, {600, 940}).AddComponent<Image>();
-  Text& countdown = child(cardObject, "Countdown", {290, 560}, {80, 80}).AddComponent<Text>("", 40);
+  ui::label(cardObject, "Title", "Watch to the end for your coins", {-50, 560}, 30, {520, 60});
+  card.picture = &ui::child(cardObject, "Picture", {0, -20}, {600, 940}).AddComponent<Image>();
+  Text& countdown = ui::label(cardObject, "Countdown", "", {290, 560}, 40, {80, 80});
   countdown.bold = true;
   card.countdown = &countdown;
-  Button& close = closeButton(cardObject, {300, 560});
   Ref<HouseVideoCard> cardRef(&card);
-  close.onClick.AddListener([cardRef] {
+  Button& close = ui::closeButton(cardObject, {300, 560}, [cardRef] {
     if (cardRef) cardRef->close();
   });
   close.gameObject().SetActive(false);
