@@ -18,6 +18,7 @@
 #include "menu/ads/ads_controller.h"
 #include "menu/ads/house_ads_endpoint.h"
 #include "menu/ads/house_video_card.h"
+#include "menu/menu_hooks.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ad_kit.h"
 #include "scenes/ads_host.h"
@@ -179,7 +180,20 @@ class AdsTest : public ::testing::Test {
   void run(double seconds) {
     for (double t = 0; t + 1e-9 < seconds; t += kFrame) app.tick(kFrame);
   }
-  void ask(AdLocation location) { front->ShowAd(location); }
+  // The menu and the result window reach advertising through the hooks the host filled; so do the tests.
+  const MenuHooks& hooks() {
+    const MenuHooks* h = app.get<MenuHooks>();
+    if (!h || !h->showAd || !h->loadHouseAd || !h->initAds || !h->showRewardedAd) {
+      ADD_FAILURE() << "the ads host left an advertising hook empty";
+      static const MenuHooks none{.showAd = [](AdLocation) {}, .loadHouseAd = [] {}, .initAds = [] {},
+                                  .showRewardedAd = [] {}};
+      return none;
+    }
+    return *h;
+  }
+  void ask(AdLocation location) { hooks().showAd(location); }
+  // A menu start: the start-up house ad.
+  void menuStart() { hooks().loadHouseAd(); }
   bool houseAdUp() const { return front->isVisible; }
   void closeHouseAd() {
     run(2.1);  // the buttons answer after two seconds

@@ -189,18 +189,18 @@ TEST_F(AdsTest, TheShowCountsShowTheHouseAdAtTheirRequestsUnlessItIsTheGamesOwn)
 
 TEST_F(AdsTest, TheStartUpHouseAdShowsOnceAndEveryOtherMenuStartCountsATry) {
   start({Kit::Fail, Kit::Fail, Kit::Fail});
-  front->LoadHouse();  // no data yet
+  menuStart();  // no data yet
   run(0.1);
   EXPECT_EQ(app.prefs().GetInt(AdController::kHouseTryLoadKey, 0), 1);
   serveHouseAd("com.example.other;1-4");
-  front->LoadHouse();
+  menuStart();
   run(0.1);
   EXPECT_TRUE(houseAdUp());
   EXPECT_TRUE(front->hShowed);
   EXPECT_EQ(app.prefs().GetInt(AdController::kHouseTryLoadKey, 0), 1);
   closeHouseAd();
   EXPECT_FALSE(houseAdUp());
-  front->LoadHouse();
+  menuStart();
   run(0.1);
   EXPECT_FALSE(houseAdUp());
   EXPECT_EQ(app.prefs().GetInt(AdController::kHouseTryLoadKey, 0), 2);

@@ -46,6 +46,7 @@ TEST_F(AdsTest, TheListAndThePictureAreAskedForAtTheServersAddresses) {
   start({Kit::Fail, Kit::Fail, Kit::Fail});
   run(1.9);
   EXPECT_TRUE(downloads->downloads.empty()) << "the list is asked for two seconds after Init";
+  hooks().initAds();  // the dialog host sets advertising up too: the run's one set-up has been done
   serveHouseAd("com.example.other;3-7");
   EXPECT_EQ(downloads->downloads,
             (std::vector<std::string>{kHouseBase + "/default.php?os=android&calling_app=android",

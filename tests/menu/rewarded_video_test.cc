@@ -25,7 +25,7 @@ TEST_F(RewardedVideoTest, AViewWatchedToTheEndPaysOnceAndTheCloseButtonComesOnly
   for (int view = 1; view <= 2; ++view) {
     SCOPED_TRACE(view);
     ASSERT_TRUE(card->isReady(kRewardedPlacement));
-    showRewardedVideo(app);
+    hooks().showRewardedAd();  // the menu's video button
     run(kFrame);
     EXPECT_TRUE(card->showing());
     EXPECT_EQ(card->countdown->text, "15");
