@@ -17,8 +17,6 @@ const char* kEnableButtons = "EnableHouseAdButtons";
 
 HouseAdRun& AdController::run() { return app().instance<HouseAdRun>(); }
 
-void AdController::Start() { Init(); }
-
 void AdController::Init() {
   if (run().initialised) return;
   run().initialised = true;

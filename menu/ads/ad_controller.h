@@ -10,7 +10,8 @@
 //
 // Scene data (defaults in brackets): AdShowed [true] fetch at Init; myGame [true] the show-count schedule
 // passes to the networks instead; APIMainURL [""] scheme, host and "ServerVelmora/" (empty: no house ads);
-// the panel objects; fetchTimeoutSeconds [10]. One per run, on the persistent ads host; Init runs once per run.
+// the panel objects; fetchTimeoutSeconds [10]. One per run, on the persistent ads host; Init, called by the
+// dialog host (MenuHooks::initAds), runs once per run.
 #pragma once
 
 #include <optional>
@@ -66,7 +67,6 @@ class AdController : public Component {
   float volume = 1;
   bool hShowed = false;
 
-  void Start() override;
   void Update() override;
 
   void Init();

@@ -160,6 +160,7 @@ class AdsTest : public ::testing::Test {
                     &waterfall->ShowAdOnGamePropertiesWindow, &waterfall->ShowAdOnLeaderboardsWindow})
       *s = true;
     if (configure) configure(*waterfall, *front);
+    hooks().initAds();  // as the dialog host does when it wakes
     run(0.1);
   }
   // The house ad's list and picture arrive (after the front's 2-second wait).

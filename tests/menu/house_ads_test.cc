@@ -44,9 +44,9 @@ TEST(HouseAdAnswer, ReadsTheAppAndItsShowCounts) {
 
 TEST_F(AdsTest, TheListAndThePictureAreAskedForAtTheServersAddresses) {
   start({Kit::Fail, Kit::Fail, Kit::Fail});
-  run(1.9);
+  run(1.8);  // 1.9 s after Init with start()'s 0.1 s
   EXPECT_TRUE(downloads->downloads.empty()) << "the list is asked for two seconds after Init";
-  hooks().initAds();  // the dialog host sets advertising up too: the run's one set-up has been done
+  hooks().initAds();  // a second set-up in the same run fetches nothing again
   serveHouseAd("com.example.other;3-7");
   EXPECT_EQ(downloads->downloads,
             (std::vector<std::string>{kHouseBase + "/default.php?os=android&calling_app=android",
