@@ -4,8 +4,9 @@
 #   1. a rewarded video watched from the menu: the card counts down, its close button comes at the end, and
 #      the coins grow by 250 in the menu's label and in the stored record (read from the SQLite store after
 #      the game has quit);
-#   2. the same installation plays a two-player match to its end: the house ad comes up over the result
-#      window (no ad network fills on this machine, so the waterfall ends at the house ad) and closes.
+#   2. the same installation plays a two-player match to its end (the quick mode: one pawn home ends it): the
+#      house ad comes up over the result window (no ad network fills on this machine, so the waterfall ends
+#      at the house ad) and closes.
 #   run_ads.sh GAME_BINARY OUTPUT_DIR
 set -eu
 bin=$1 out=$2/ads
@@ -83,7 +84,7 @@ waittext "5 250" 10
 waitlog "House ads: com.example.other ready" 30
 tap TwoPlayersButton
 waitfor GameConfiguration/Panel/PlayButton 10
-tap GameConfiguration/Panel/ModeToggles/Classic
+tap GameConfiguration/Panel/ModeToggles/Quick
 tap GameConfiguration/Panel/PlayButton
 waitfor MatchPlayersCanvas 10
 autoplay on
