@@ -93,7 +93,7 @@ void AdController::onPicture(Picture picture, double askedAt) {
   for (const std::string& f : frames) counts += (counts.empty() ? "" : "-") + f;
   app().log().info("House ads: " + storeAppID + " ready, shown at requests " + counts);
   // The house ads are the waterfall's last stage: their ad being ready is an ad ready.
-  loadedAdmob = true;
+  networkAdLoaded = true;
 }
 
 void AdController::houseAdsOff(const std::string& why) {
@@ -132,7 +132,7 @@ Routine AdController::loadHouseRoutine() {
 }
 
 void AdController::ShowAd(AdLocation location) {
-  if (!loadedAdmob) return;
+  if (!networkAdLoaded) return;
   const int value = static_cast<int>(location);
   if (value >= 0 && value <= 8 && !(adControl && adControl->locationEnabled(location))) return;
   if (isVisible || (videoCard && videoCard->showing())) {

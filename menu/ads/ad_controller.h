@@ -58,7 +58,7 @@ class AdController : public Component {
   std::string APIUrl;
   Ref<AdsController> adControl;
   int showAttempts = 0;
-  bool loadedAdmob = false;
+  bool networkAdLoaded = false;
   bool canPushButtons = true;
   std::vector<std::string> frames;
   std::vector<int> adsShowed;

@@ -30,7 +30,7 @@ void AdNetwork::advanceIndex() {
 }
 
 void AdNetwork::reportReady() {
-  if (auto* front = GameManager::Instance().adsScript.get()) front->loadedAdmob = true;
+  if (auto* front = GameManager::Instance().adsScript.get()) front->networkAdLoaded = true;
 }
 
 void AdNetwork::log(const std::string& line) const { owner_.app().log().info(std::string(slotName(slot_)) + ": " + line); }

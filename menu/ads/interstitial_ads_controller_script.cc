@@ -22,7 +22,7 @@ void InterstitialAdsControllerScript::Start() {
     if (!alive.lock()) return;
     device->log().info("OnAdLoaded event received.");
     App::Scope scope(*device);
-    if (auto* front = GameManager::Instance().adsScript.get()) front->loadedAdmob = true;
+    if (auto* front = GameManager::Instance().adsScript.get()) front->networkAdLoaded = true;
   };
   c.opened = [alive, device] {
     if (alive.lock()) device->log().info("OnAdOpened event received.");

@@ -82,7 +82,7 @@ TEST_F(AdsTest, ANetworkThatFailsOrNeverAnswersHandsTheRequestOnAndTheHouseAdCom
 TEST_F(AdsTest, NoAdAnywhereWhenNoNetworkHasOneAndNoHouseAdIsReady) {
   start({Kit::Fail, Kit::Fail, Kit::Fail});
   run(3);
-  front->loadedAdmob = true;  // an ad was ready once
+  front->networkAdLoaded = true;  // an ad was ready once
   ask(AdLocation::StoreWindow);
   run(1);
   EXPECT_TRUE(kits.shown().empty());

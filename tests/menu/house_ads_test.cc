@@ -112,7 +112,7 @@ TEST_F(AdsTest, ABadListOrPictureLeavesTheHouseAdsOffAndSaysWhy) {
     for (const std::string& url : downloads->downloads) EXPECT_EQ(url.find(".."), std::string::npos) << url;
     // The start-up house ad and the waterfall's last stage show nothing.
     front->LoadHouse();
-    front->loadedAdmob = true;
+    front->networkAdLoaded = true;
     front->ShowAd(AdLocation::StoreWindow);
     run(1);
     EXPECT_FALSE(houseAdUp());
