@@ -28,6 +28,7 @@
 
 #include "server/cluster/cluster.h"
 #include "server/hosted_services.h"
+#include "server/house_ads.h"
 #include "server/postgres_store.h"
 #include "server/net/service_front.h"
 #include "server/net/websocket_server.h"
@@ -58,6 +59,7 @@ struct Options {
   std::string redis;  // redis://... : join the cluster of nodes sharing that Redis
   std::string nodeId;
   int leaseMs = 6000;
+  std::string houseAds;  // folder of the house ads (server/house_ads.h); empty: none
 };
 
 // One table of settings: name (a flag "--name" and a config key "name"), help, and where it goes.
@@ -99,6 +101,8 @@ std::vector<Setting> settingsOf(Options& o) {
       {"node-id", "this node's name in the cluster (default: a random one)", &o.nodeId},
       {"lease-ms", "a dead node's rooms leave the shared lobby within this time (default 6000)", nullptr, nullptr,
        &o.leaseMs},
+      {"house-ads", "folder of the house ads served under /ServerVelmora/ (house-ads.txt and Android_PNG/; "
+                    "default: none)", &o.houseAds},
   };
 }
 
@@ -257,6 +261,11 @@ int main(int argc, char** argv) {
   }
 
   td::ServiceFront front(*services, o.workers, logLine);
+  std::unique_ptr<td::HouseAds> houseAds;
+  if (!o.houseAds.empty()) {
+    houseAds = std::make_unique<td::HouseAds>(td::HouseAdsSettings{.folder = o.houseAds}, logLine);
+    front.setHouseAds(houseAds.get());
+  }
   td::WebSocketServerSettings ws;
   ws.host = o.listen.substr(0, colon);
   if (ws.host.size() > 2 && ws.host.front() == '[' && ws.host.back() == ']') ws.host = ws.host.substr(1, ws.host.size() - 2);

@@ -23,6 +23,8 @@
 #include "platform/render/app_icon.h"
 #include "platform/render/window.h"
 #include "core/game_settings.h"
+#include "menu/ads/house_ads_endpoint.h"
+#include "server/net/house_ads_listener.h"
 #include "platform/services/in_process_services.h"
 #include "platform/services/network_services.h"
 #include "scenes/all_scenes.h"
@@ -164,6 +166,30 @@ int main(int argc, char** argv) {
     td::installInProcessServices(app, services);
     std::printf("tumbledash: services embedded in this process, stores in %s\n", data.c_str());
   }
+  // House ads: the operator's address, else the game server's, else the embedded listener over the folder.
+  std::unique_ptr<td::HouseAdsListener> houseAds;
+  std::string houseAdsUrl = settings.houseAdsServer;
+  if (houseAdsUrl.empty() && !serverUrl.empty()) houseAdsUrl = td::houseAdsUrlOfServer(serverUrl);
+  if (houseAdsUrl.empty()) {
+    const std::filesystem::path folder =
+        settings.houseAdsFolder.empty() ? data / "house-ads" : std::filesystem::path(settings.houseAdsFolder);
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+      try {
+        td::App* device = &app;
+        houseAds = std::make_unique<td::HouseAdsListener>(
+            td::HouseAdsSettings{.folder = folder},
+            [device](const std::string& line) { device->post([device, line] { device->log().info(line); }); });
+        houseAdsUrl = houseAds->mainUrl();
+        app.log().info("House ads served from " + folder.string() + " at " + houseAdsUrl);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "tumbledash: house ads are off: %s\n", e.what());
+      }
+    } else {
+      app.log().info("House ads: no folder " + folder.string() + ", none are served");
+    }
+  }
+  app.provide(std::make_shared<td::HouseAdsEndpoint>(td::HouseAdsEndpoint{houseAdsUrl}));
   std::fflush(stdout);
   td::registerAllScenes();
   td::installAutoplay(app, seed ^ 0x5eedu);

@@ -32,6 +32,8 @@ constexpr Field kFields[] = {
     {"serverCaFile", "TUMBLEDASH_SERVER_CA_FILE", &GameSettings::serverCaFile},
     {"serverInsecure", "TUMBLEDASH_SERVER_INSECURE", &GameSettings::serverInsecure},
     {"privacyPolicyUrl", "TUMBLEDASH_PRIVACY_POLICY_URL", &GameSettings::privacyPolicyUrl},
+    {"houseAdsServer", "TUMBLEDASH_HOUSE_ADS_SERVER", &GameSettings::houseAdsServer},
+    {"houseAdsFolder", "TUMBLEDASH_HOUSE_ADS_FOLDER", &GameSettings::houseAdsFolder},
 };
 
 class Reporter {

@@ -10,6 +10,7 @@
 #include "match/game_finish_window_controller.h"
 #include "match/game_gui_controller.h"
 #include "match/player_avatar_controller.h"
+#include "menu/menu_hooks.h"
 #include "platform/engine/app.h"
 #include "platform/engine/audio_source.h"
 
@@ -178,7 +179,10 @@ void GameGUIController::StopAndFinishGame() {
 
 void GameGUIController::ShowGameFinishWindow() {
   if (FinishWindowActive()) return;
-  // The result-window ad is asked for by the advertising layer when it exists on this device.
+  if (const MenuHooks* h = app().get<MenuHooks>(); h && h->showAd) {
+    App::Scope scope(app());
+    h->showAd(AdLocation::GameFinishWindow);
+  }
   setPhase(match::MatchPhase::Finished);
   std::vector<Seat> others;
   for (int i = 0; i < static_cast<int>(playerObjects.size()); ++i) {

@@ -2,7 +2,7 @@
 // invitation, friends, leaderboards) and advertising (ads at a location, the start-up house ad, the
 // rewarded video, the ad component's set-up). That work provides one per App with App::provide<MenuHooks>
 // and fills in what it has; the menu's buttons for a hook that is empty say "Not available yet" and an ad
-// asked for without a hook is not shown.
+// asked for without a hook is not shown. The match's result window asks for its ad through showAd too.
 #pragma once
 
 #include <functional>

@@ -17,6 +17,7 @@
 #include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
 #include "platform/render/art_names.h"
+#include "scenes/ads_host.h"
 #include "scenes/click_sound.h"
 #include "scenes/ui_builders.h"
 
@@ -192,6 +193,7 @@ void buildLoginSplash(App& app) {
 
   buildConnectionLostDialog(app);
   buildReconnectingWindow(app);
+  buildAdsHost(app);
 
   // --- the session manager, bound to this screen's objects
   SceneObject* managerObject = surviving(app, SessionManager::kObjectName);

@@ -4,7 +4,9 @@
 // installs its own implementation.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ class Platform {
   virtual bool captureScreenshot(const std::string& path) = 0;
   // Calls `done` on the App's thread with the picture, or with null when the download failed.
   virtual void downloadPicture(const std::string& url, std::function<void(Picture)> done) = 0;
+  // Calls `done` on the App's thread with the body of `url` (at most `maxBytes`), or nullopt on failure.
+  virtual void downloadText(const std::string& url, size_t maxBytes,
+                            std::function<void(std::optional<std::string>)> done) = 0;
   virtual bool networkReachable() const = 0;
   virtual void setMasterVolume(float volume) = 0;
   virtual float masterVolume() const = 0;
@@ -45,6 +50,10 @@ class HeadlessPlatform : public Platform {
   void downloadPicture(const std::string& url, std::function<void(Picture)> done) override {
     downloads.push_back(url);
     if (done) done(nullptr);
+  }
+  void downloadText(const std::string& url, size_t, std::function<void(std::optional<std::string>)> done) override {
+    downloads.push_back(url);
+    if (done) done(std::nullopt);
   }
   bool networkReachable() const override { return reachable; }
   void setMasterVolume(float v) override { volume = v; }

@@ -90,7 +90,15 @@ std::string PictureDownloader::refusal(const std::string& url) {
 void PictureDownloader::fetch(const std::string& url, std::function<void(Picture)> done) {
   std::lock_guard lock(mutex_);
   if (stopping_) return;
-  queue_.push_back({url, std::move(done)});
+  queue_.push_back({url, std::move(done), nullptr, 0});
+  wake_.notify_one();
+}
+
+void PictureDownloader::fetchText(const std::string& url, size_t maxBytes,
+                                  std::function<void(std::optional<std::string>)> done) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return;
+  queue_.push_back({url, nullptr, std::move(done), maxBytes});
   wake_.notify_one();
 }
 
@@ -106,21 +114,26 @@ void PictureDownloader::run() {
     }
     std::string why = refusal(job.url);
     Picture picture;
+    std::optional<std::string> text;
     if (why.empty()) {
       std::string body;
-      if (transfer(job.url, body, why)) picture = decodePicture(body, limits_.maxSide, &why);
+      const bool isText = job.doneText != nullptr;
+      if (transfer(job.url, isText ? job.textBytes : limits_.maxBytes, body, why)) {
+        if (isText) text = std::move(body);
+        else picture = decodePicture(body, limits_.maxSide, &why);
+      }
     }
-    deliver(std::move(job), std::move(picture), why);
+    deliver(std::move(job), std::move(picture), std::move(text), why);
   }
 }
 
-bool PictureDownloader::transfer(const std::string& url, std::string& body, std::string& why) {
+bool PictureDownloader::transfer(const std::string& url, size_t maxBytes, std::string& body, std::string& why) {
   CURL* curl = curl_easy_init();
   if (!curl) {
     why = "cannot start a transfer";
     return false;
   }
-  Sink sink{&body, limits_.maxBytes, false, &stopping_, &mutex_};
+  Sink sink{&body, maxBytes, false, &stopping_, &mutex_};
   char error[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
@@ -132,7 +145,7 @@ bool PictureDownloader::transfer(const std::string& url, std::string& body, std:
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits_.connectTimeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits_.totalTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
@@ -142,16 +155,23 @@ bool PictureDownloader::transfer(const std::string& url, std::string& body, std:
   const CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
   if (rc == CURLE_OK) return true;
-  if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) why = "larger than " + std::to_string(limits_.maxBytes) + " bytes";
+  if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) why = "larger than " + std::to_string(maxBytes) + " bytes";
   else why = error[0] ? error : curl_easy_strerror(rc);
   return false;
 }
 
-void PictureDownloader::deliver(Job job, Picture picture, const std::string& why) {
+void PictureDownloader::deliver(Job job, Picture picture, std::optional<std::string> text, const std::string& why) {
   std::lock_guard lock(mutex_);
   // The App is told nothing once stop() began: it may be going away.
   if (stopping_) return;
   const std::string where = redacted(job.url);
+  if (job.doneText) {
+    app_.post([done = std::move(job.doneText), text = std::move(text), why, where, &app = app_]() mutable {
+      if (!text) app.log().error("Text download failed: " + where + ": " + why);
+      done(std::move(text));
+    });
+    return;
+  }
   app_.post([done = std::move(job.done), picture = std::move(picture), why, where, &app = app_]() mutable {
     if (!picture) app.log().error("Picture download failed: " + where + ": " + why);
     if (done) done(std::move(picture));

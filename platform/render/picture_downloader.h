@@ -4,6 +4,7 @@
 // frame: with the picture, or with null when the address is refused, the transfer fails, the body passes
 // `maxBytes` or is no picture. Failures are logged with the address cut before its query (queries can carry
 // tokens). stop() (also run by the destructor) abandons queued work without calling back and joins the thread.
+// fetchText does the same for a small text (the house-ad list) with its own size bound, undecoded.
 #pragma once
 
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,6 +38,8 @@ class PictureDownloader {
   PictureDownloader& operator=(const PictureDownloader&) = delete;
 
   void fetch(const std::string& url, std::function<void(Picture)> done);
+  // The body of `url` as it came, at most `maxBytes`; nullopt on any failure (logged like a picture's).
+  void fetchText(const std::string& url, size_t maxBytes, std::function<void(std::optional<std::string>)> done);
   void stop();
 
   // "scheme://host/path" of an address, for log lines.
@@ -46,12 +50,14 @@ class PictureDownloader {
  private:
   struct Job {
     std::string url;
-    std::function<void(Picture)> done;
+    std::function<void(Picture)> done;                         // a picture, or
+    std::function<void(std::optional<std::string>)> doneText;  // a text of at most textBytes
+    size_t textBytes = 0;
   };
   void run();
-  // Downloads `url` into `body`; false with `why` set on failure.
-  bool transfer(const std::string& url, std::string& body, std::string& why);
-  void deliver(Job job, Picture picture, const std::string& why);
+  // Downloads `url` into `body`, at most `maxBytes`; false with `why` set on failure.
+  bool transfer(const std::string& url, size_t maxBytes, std::string& body, std::string& why);
+  void deliver(Job job, Picture picture, std::optional<std::string> text, const std::string& why);
 
   App& app_;
   Limits limits_;

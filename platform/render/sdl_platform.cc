@@ -78,6 +78,11 @@ void SdlPlatform::downloadPicture(const std::string& url, std::function<void(Pic
   downloads_->fetch(url, std::move(done));
 }
 
+void SdlPlatform::downloadText(const std::string& url, size_t maxBytes,
+                               std::function<void(std::optional<std::string>)> done) {
+  downloads_->fetchText(url, maxBytes, std::move(done));
+}
+
 void SdlPlatform::setMasterVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
 void SdlPlatform::playSound(const std::string& clip, float volume) {

@@ -4,7 +4,7 @@
 //   - screenshots: the window draws the current frame and writes it as a PNG;
 //   - links: http, https and market links go to xdg-open (see link_opener.h), others are refused and logged;
 //   - share sheet: the text is put on the clipboard and a short note is shown on screen;
-//   - pictures: downloaded by a PictureDownloader, delivered with App::post;
+//   - pictures and small texts: downloaded by a PictureDownloader, delivered with App::post;
 //   - network reachability: always true; local notifications: none exist, cancelling is logged.
 // The downloader is stopped before the App's scheduler goes (a guard in the App's registry), so no worker
 // thread ever posts into an App that is being destroyed.
@@ -39,6 +39,8 @@ class SdlPlatform : public Platform {
   void vibrate() override;
   bool captureScreenshot(const std::string& path) override;
   void downloadPicture(const std::string& url, std::function<void(Picture)> done) override;
+  void downloadText(const std::string& url, size_t maxBytes,
+                    std::function<void(std::optional<std::string>)> done) override;
   bool networkReachable() const override { return true; }
   void setMasterVolume(float volume) override;
   float masterVolume() const override { return volume_; }

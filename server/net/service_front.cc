@@ -64,6 +64,8 @@ HttpAnswer ServiceFront::onHttpGet(const std::string& target) {
     return {200, "text/plain; charset=utf-8", "ok\n"};
   }
   if (path == "/metrics") return {200, "text/plain; version=0.0.4; charset=utf-8", metrics_.render(services_)};
+  if (houseAds_)
+    if (auto a = houseAds_->answer(target)) return {a->status, std::move(a->contentType), std::move(a->body)};
   return {};
 }
 

@@ -1,5 +1,6 @@
 // ServiceFront: the services of tumbledash-server behind its WebSocket edge. One ClientSession per socket;
-// GET /healthz answers "ok" while the server takes players, GET /metrics the counters (ServerMetrics).
+// GET /healthz answers "ok" while the server takes players, GET /metrics the counters (ServerMetrics), and
+// the house-ads endpoint its paths when one is set (server/house_ads.h).
 // Logs one line per connection event (opened, signed in, closed and why), never a token or a password.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <unordered_map>
 
 #include "server/hosted_services.h"
+#include "server/house_ads.h"
 #include "server/net/backend_workers.h"
 #include "server/net/client_session.h"
 #include "server/net/server_metrics.h"
@@ -35,6 +37,8 @@ class ServiceFront final : public WebSocketHandler {
   void shutdown(const std::string& message);
 
   ServerMetrics& metrics() { return metrics_; }
+  // Serves the house ads too; `houseAds` must outlive the front. Set before the server starts.
+  void setHouseAds(const HouseAds* houseAds) { houseAds_ = houseAds; }
 
  private:
   std::shared_ptr<ClientSession> sessionOf(uint64_t id);
@@ -46,6 +50,7 @@ class ServiceFront final : public WebSocketHandler {
   std::mutex mutex_;
   std::unordered_map<uint64_t, std::shared_ptr<ClientSession>> sessions_;
   bool draining_ = false;
+  const HouseAds* houseAds_ = nullptr;
 };
 
 }  // namespace td

@@ -510,5 +510,26 @@ TEST_F(MenuScreens, TableListOpensAndClosesWithOfflineMode) {
   EXPECT_FALSE(shown("TablesCanvas"));
 }
 
+TEST_F(MenuScreens, TheTableNumberIsReadFromItsTextOnlyWhenItIsAWholeNumber) {
+  InitMenuScript& menu = get<InitMenuScript>("InitMenu");
+  gm().tableNumber = 3;
+  menu.setTableNumber();  // no "TextTableNumber" object yet
+  EXPECT_EQ(gm().tableNumber, 3);
+  Text& text = app_->scenes().CreateRoot("TextTableNumber").AddComponent<Text>("", 30);
+  struct Case {
+    const char* text;
+    int expected;  // the table number afterwards, from 3
+  };
+  const Case cases[] = {{"4", 4}, {"2", 2}, {"", 3}, {"four", 3}, {"2.5", 3}, {"4 players", 3},
+                        {"99999999999", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    gm().tableNumber = 3;
+    text.text = c.text;
+    menu.setTableNumber();
+    EXPECT_EQ(gm().tableNumber, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace td
