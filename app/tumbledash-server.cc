@@ -28,6 +28,8 @@
 
 #include "server/cluster/cluster.h"
 #include "server/hosted_services.h"
+#include "server/id_token_verifier.h"
+#include "platform/net/http_client.h"
 #include "server/postgres_store.h"
 #include "server/net/service_front.h"
 #include "server/net/websocket_server.h"
@@ -58,6 +60,7 @@ struct Options {
   std::string redis;  // redis://... : join the cluster of nodes sharing that Redis
   std::string nodeId;
   int leaseMs = 6000;
+  std::string socialIssuer, socialClientId;  // the identity provider whose ID tokens social logins bring
 };
 
 // One table of settings: name (a flag "--name" and a config key "name"), help, and where it goes.
@@ -99,6 +102,10 @@ std::vector<Setting> settingsOf(Options& o) {
       {"node-id", "this node's name in the cluster (default: a random one)", &o.nodeId},
       {"lease-ms", "a dead node's rooms leave the shared lobby within this time (default 6000)", nullptr, nullptr,
        &o.leaseMs},
+      {"social-issuer", "the OpenID Connect issuer whose signed ID tokens social logins bring (default: none, "
+                        "social logins are refused)", &o.socialIssuer},
+      {"social-client-id", "the game's client id at that issuer: the audience its ID tokens must name",
+       &o.socialClientId},
   };
 }
 
@@ -212,8 +219,27 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(o.data, std::filesystem::perms::owner_all, ec);
   }
 
+  if (o.socialIssuer.empty() != o.socialClientId.empty()) {
+    std::fprintf(stderr, "tumbledash-server: --social-issuer and --social-client-id go together\n");
+    return 2;
+  }
+  static const td::SystemServiceClock serviceClock;
+  std::unique_ptr<td::IdTokenVerifier> idTokens;
+  if (!o.socialIssuer.empty()) {
+    idTokens = std::make_unique<td::IdTokenVerifier>(
+        td::IdTokenVerifierSettings{o.socialIssuer, o.socialClientId}, serviceClock,
+        [](const std::string& url, std::string* why) -> std::optional<std::string> {
+          td::HttpReply reply = td::httpFetch(td::HttpRequest{.url = url});
+          if (reply.ok()) return reply.body;
+          if (why) *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
+          return std::nullopt;
+        },
+        logLine);
+  }
+
   td::HostedServicesSettings hs;
   hs.dataDir = o.data;
+  hs.social = idTokens.get();
   hs.durability = o.durability == "normal" ? td::SqliteStoreSettings::Durability::Normal
                                            : td::SqliteStoreSettings::Durability::Full;
   hs.backend.titleId = o.titleId;

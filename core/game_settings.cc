@@ -32,6 +32,9 @@ constexpr Field kFields[] = {
     {"serverCaFile", "TUMBLEDASH_SERVER_CA_FILE", &GameSettings::serverCaFile},
     {"serverInsecure", "TUMBLEDASH_SERVER_INSECURE", &GameSettings::serverInsecure},
     {"privacyPolicyUrl", "TUMBLEDASH_PRIVACY_POLICY_URL", &GameSettings::privacyPolicyUrl},
+    {"socialIssuer", "TUMBLEDASH_SOCIAL_ISSUER", &GameSettings::socialIssuer},
+    {"socialClientId", "TUMBLEDASH_SOCIAL_CLIENT_ID", &GameSettings::socialClientId},
+    {"browser", "TUMBLEDASH_BROWSER", &GameSettings::browser},
 };
 
 class Reporter {

@@ -107,7 +107,7 @@ TEST_F(TextFit, TextsWrittenWhileThePlayerPlays) {
   checkWritten(kMenuSceneName, "MatchPlayers/MatchPlayersCanvas/Notice", {ControlAvatars::kInviteText});
   checkWritten(kMenuSceneName, "MatchPlayers/MatchPlayersCanvas/StartButtonPrivate/Text",
                {ControlAvatars::kWaitingCaption});
-  checkWritten(kLoginSplashScene, "LoginCanvas/SocialUnavailableText", {SignInFront::kSocialUnavailableText});
+  checkWritten(kLoginSplashScene, "LoginCanvas/SocialUnavailableText", {SignInFront::kSocialUnavailableText, SignInFront::kProviderUnreachableText});
   checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput", {"Email address already exists"});
   checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput/FieldText",
                {fieldProblemText(RegistrationField::Email), fieldProblemText(RegistrationField::Password),

@@ -1,0 +1,213 @@
+// Social sign-in end to end against an identity provider run by the test on loopback: the game's
+// OpenID Connect binding signs in through a browser stand-in, the backend checks the signed ID token against
+// the provider's published keys, and the account-linking call keeps a guest's account.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "core/static_strings.h"
+#include "menu/sign_in_front.h"
+#include "platform/engine/platform_services.h"
+#include "platform/net/http_client.h"
+#include "platform/services/oidc_social_sdk.h"
+#include "online/session_fixture.h"
+#include "online/test_identity_provider.h"
+#include "server/id_token_verifier.h"
+
+namespace td::session_test {
+namespace {
+
+constexpr const char* kClientId = "tumbledash-desktop";
+
+// Pictures "arrive" at once, each a picture named by its address, so that the test can tell which one the
+// game shows.
+class PicturePlatform : public HeadlessPlatform {
+ public:
+  void downloadPicture(const std::string& url, std::function<void(Picture)> done) override {
+    downloads.push_back(url);
+    if (done) done(namedPicture(url));
+  }
+};
+
+class SocialProviderTest : public SessionTest {
+ protected:
+  SocialProviderTest()
+      : verifier(IdTokenVerifierSettings{provider.issuer(), kClientId}, clock,
+                 [this](const std::string& url, std::string* why) -> std::optional<std::string> {
+                   HttpReply reply = httpFetch(HttpRequest{.url = url});
+                   if (reply.ok()) return reply.body;
+                   *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
+                   return std::nullopt;
+                 },
+                 [this](const std::string& line) {
+                   std::lock_guard lock(problemsMutex);
+                   problems.push_back(line);
+                 }) {
+    HostedServicesSettings settings;
+    settings.dataDir = serverDir.path().string();
+    settings.backend.passwordHash = PasswordHashSettings::minimum();
+    settings.social = &verifier;
+    services = std::make_shared<HostedServices>(std::move(settings));
+    provider.addUser("ann", {"ann-sub-7", "Ann Provider", provider.issuer() + "/pictures/ann.png"});
+  }
+  ~SocialProviderTest() override {
+    browser.join();
+    devices.clear();
+  }
+
+  // A device whose social network is the provider, opened in the browser stand-in.
+  Device& providerDevice(const std::string& name) {
+    Device& d = addDevice(name, {}, [this](App& app) {
+      app.setPlatform(std::make_unique<PicturePlatform>());
+      app.provide<SocialSdk>(std::make_shared<OidcSocialSdk>(
+          app, OidcSettings{provider.issuer(), kClientId, 300},
+          [this](const std::string& url) { browser.open(url); }));
+    });
+    EXPECT_TRUE(waitFor([&] { return d.app.get<SocialSdk>()->isInitialized(); })) << "discovery";
+    return d;
+  }
+  // Ticks the devices, in real time as well: the provider and the browser answer on their own threads.
+  bool waitFor(const std::function<bool()>& done, double realSeconds = 20) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (done()) return true;
+      tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  static size_t lineIndex(const std::vector<std::string>& lines, const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(text) != std::string::npos) return i;
+    return lines.size();
+  }
+
+  testing::TestIdentityProvider provider{kClientId};
+  testing::BrowserStandIn browser;
+  SystemServiceClock clock;
+  std::mutex problemsMutex;
+  std::vector<std::string> problems;
+  IdTokenVerifier verifier;
+};
+
+TEST_F(SocialProviderTest, ASignInShowsTheProvidersNameAndPictureAndComesBackToTheSameAccount) {
+  browser.login = "ann";
+  const std::string picture = provider.issuer() + "/pictures/ann.png";
+  std::string firstId;
+  for (const char* name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    Device& d = providerDevice(name);
+    ASSERT_TRUE(d.click("LoginCanvas/FbLoginButton"));
+    ASSERT_TRUE(waitFor([&] { return d.scene() == "MenuScene" && !d.manager().myPlayerId.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return record(d.manager().myPlayerId)["PlayerName"] == "Ann Provider"; }));
+    const std::string id = d.manager().myPlayerId;
+    const auto lines = d.lines();
+    // The granted permissions are logged, one a line, and the ID token never is.
+    for (const char* line : {"ann-sub-7", "openid", "profile", "email"})
+      EXPECT_TRUE(d.log->contains(line)) << line;
+    auto token = d.app.get<SocialSdk>()->currentAccessToken();
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->userId, "ann-sub-7");
+    for (const auto& line : lines) EXPECT_EQ(line.find(token->tokenString), std::string::npos) << line;
+    // Name and picture come from the provider before the backend sign-in starts.
+    EXPECT_LT(lineIndex(lines, "My name Ann Provider"), lineIndex(lines, "PlayFabId: "));
+    EXPECT_LT(lineIndex(lines, "My avatar " + picture), lineIndex(lines, "PlayFabId: "));
+    EXPECT_EQ(d.gm().nameMy, "Ann Provider");
+    ASSERT_TRUE(d.gm().avatarMy);
+    EXPECT_EQ(d.gm().avatarMy->name, picture) << "the provider's picture is the player's";
+    auto data = record(id);
+    EXPECT_EQ(data["AvatarIndex"], "fb");
+    EXPECT_EQ(data["FacebookID"], "ann-sub-7");
+    EXPECT_EQ(data["PlayerAvatarUrl"], picture);
+    EXPECT_EQ(d.app.prefs().GetString("LoggedType", ""), "Facebook");
+    if (firstId.empty()) {
+      firstId = id;
+      EXPECT_TRUE(d.log->contains("(new account)"));
+    } else {
+      EXPECT_EQ(id, firstId) << "the same provider account is the same player";
+      EXPECT_TRUE(d.log->contains("(existing account)"));
+    }
+  }
+  browser.join();
+  for (const auto& page : browser.pages()) EXPECT_NE(page.find("Signed in to Tumbledash"), std::string::npos);
+  EXPECT_EQ(provider.tokensIssued(), 2);
+  EXPECT_EQ(provider.keyFetches(), 1) << "the published keys are cached";
+}
+
+TEST_F(SocialProviderTest, TheBackendRefusesTokensItCannotTrust) {
+  testing::SigningKey stranger("stranger-key");
+  const int64_t now = testing::TestIdentityProvider::nowSeconds();
+  const auto claims = [&](auto change) {
+    nlohmann::json c = provider.claimsFor("bea-sub");
+    change(c);
+    return c;
+  };
+  const auto same = [](nlohmann::json&) {};
+  const std::string unsignedToken =
+      base64UrlEncode(R"({"alg":"none","kid":"provider-key-1"})") + "." + base64UrlEncode(provider.claimsFor("bea-sub").dump()) + ".";
+  struct Case {
+    const char* what;
+    std::string token;
+  } cases[] = {
+      {"signed by another key", stranger.sign(claims(same))},
+      {"signed by another key under the provider's key id", stranger.sign(claims(same), provider.key().kid())},
+      {"for another audience", provider.key().sign(claims([](auto& c) { c["aud"] = "another-game"; }))},
+      {"from another issuer", provider.key().sign(claims([](auto& c) { c["iss"] = "http://127.0.0.1:1"; }))},
+      {"expired", provider.key().sign(claims([&](auto& c) { c["exp"] = now - 3600; }))},
+      {"without an expiry", provider.key().sign(claims([](auto& c) { c.erase("exp"); }))},
+      {"issued in the future", provider.key().sign(claims([&](auto& c) { c["iat"] = now + 3600; }))},
+      {"naming nobody", provider.key().sign(claims([](auto& c) { c.erase("sub"); }))},
+      {"unsigned", unsignedToken},
+      {"not a token", "bea-sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = services->backend().loginWithSocialToken("", c.token, true);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, ServiceErrorCode::InvalidCredentials);
+  }
+  // The same claims, properly signed, are believed: the refusals above are the token's faults.
+  auto accepted = services->backend().loginWithSocialToken("", provider.key().sign(claims(same)), true);
+  ASSERT_TRUE(accepted.ok());
+  EXPECT_EQ(account(accepted->playerId)->socialId, "bea-sub");
+  EXPECT_LE(provider.keyFetches(), 2) << "unknown key ids do not fetch the keys again and again";
+  std::lock_guard lock(problemsMutex);
+  EXPECT_FALSE(problems.empty()) << "each refusal says why";
+}
+
+TEST_F(SocialProviderTest, LinkingKeepsTheGuestsCoinsAndId) {
+  browser.login = "ann";
+  Device& d = providerDevice("guest");
+  ASSERT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
+  ASSERT_TRUE(waitFor([&] { return d.scene() == "MenuScene" && d.gm().myPlayerData.loaded(); }));
+  const std::string guestId = d.manager().myPlayerId;
+  const std::string coinsBefore = record(guestId)["Coins"];
+  ASSERT_FALSE(coinsBefore.empty());
+  d.act([&] { d.gm().signInFront->FBLinkAccount(); });
+  ASSERT_TRUE(waitFor([&] { return record(guestId)["FacebookID"] == "ann-sub-7"; }));
+  ASSERT_TRUE(waitFor([&] { return !d.active("SocialLinkButton"); }));
+  EXPECT_EQ(d.manager().myPlayerId, guestId) << "linking keeps the signed-in account";
+  const auto lines = d.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("PlayFabId: ") != std::string::npos; }),
+            1)
+      << "no second login: the guest's session is the one linked";
+  auto data = record(guestId);
+  EXPECT_EQ(data["Coins"], std::to_string(std::stoll(coinsBefore) + StaticStrings::CoinsForLinkToSocial));
+  EXPECT_EQ(data["PlayerName"], "Ann Provider");
+  EXPECT_EQ(data["AvatarIndex"], "fb");
+  EXPECT_TRUE(d.active("SocialInviteFriendsButton"));
+
+  // Signing in with the provider later reaches the same account, and its coins were paid once.
+  Device& again = providerDevice("again");
+  ASSERT_TRUE(again.click("LoginCanvas/FbLoginButton"));
+  ASSERT_TRUE(waitFor([&] { return again.scene() == "MenuScene" && !again.manager().myPlayerId.empty(); }));
+  EXPECT_EQ(again.manager().myPlayerId, guestId);
+  run(1);
+  EXPECT_EQ(record(guestId)["Coins"], data["Coins"]);
+}
+
+}  // namespace
+}  // namespace td::session_test
