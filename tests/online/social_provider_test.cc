@@ -209,5 +209,61 @@ TEST_F(SocialProviderTest, LinkingKeepsTheGuestsCoinsAndId) {
   EXPECT_EQ(record(guestId)["Coins"], data["Coins"]);
 }
 
+// The redirect listener believes only its own sign-in: another "state" is dropped, and the provider's refusal
+// ends the sign-in with nobody logged in and the sign-in buttons usable again.
+TEST_F(SocialProviderTest, TheRedirectEndsOnlyItsOwnSignIn) {
+  std::vector<HttpReply> answers;
+  std::mutex answersMutex;
+  std::thread visitor;
+  Device& d = addDevice("phone", {}, [&](App& app) {
+    app.provide<SocialSdk>(std::make_shared<OidcSocialSdk>(
+        app, OidcSettings{provider.issuer(), kClientId, 300}, [&](const std::string& url) {
+          const auto query = formDecode(url.substr(url.find('?') + 1));
+          std::string redirect, state;
+          for (const auto& [k, v] : query) {
+            if (k == "redirect_uri") redirect = v;
+            if (k == "state") state = v;
+          }
+          visitor = std::thread([&answers, &answersMutex, redirect, state] {
+            for (const std::string& q : {formEncode({{"code", "stolen"}, {"state", "not-" + state}}),
+                                         formEncode({{"error", "access_denied"}, {"state", state}})}) {
+              HttpReply r = httpFetch(HttpRequest{.url = redirect + "?" + q});
+              std::lock_guard lock(answersMutex);
+              answers.push_back(r);
+            }
+          });
+        }));
+  });
+  ASSERT_TRUE(waitFor([&] { return d.app.get<SocialSdk>()->isInitialized(); }));
+  ASSERT_TRUE(d.click("LoginCanvas/FbLoginButton"));
+  ASSERT_TRUE(waitFor([&] { return d.log->contains("User cancelled login"); }));
+  visitor.join();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].status, 400) << "another sign-in's redirect";
+  EXPECT_EQ(answers[1].status, 200);
+  EXPECT_NE(answers[1].body.find("Sign-in not completed"), std::string::npos);
+  EXPECT_TRUE(d.log->contains("Sign-in redirect dropped: it is not the one this game started"));
+  EXPECT_TRUE(d.log->contains("Sign-in failed: the provider answered access_denied"));
+  EXPECT_FALSE(d.app.get<SocialSdk>()->isLoggedIn());
+  EXPECT_EQ(provider.tokensIssued(), 0);
+  EXPECT_EQ(d.scene(), "LoginSplash");
+  EXPECT_TRUE(d.active("LoginCanvas/GuestLoginButton"));
+}
+
+// A provider that cannot be reached: the social button says so, and the guest sign-in still works.
+TEST_F(SocialProviderTest, AnUnreachableProviderIsShownAsTheReason) {
+  Device& d = addDevice("offline", {}, [](App& app) {
+    app.provide<SocialSdk>(std::make_shared<OidcSocialSdk>(app, OidcSettings{"http://127.0.0.1:1", kClientId, 300},
+                                                           [](const std::string&) {}));
+  });
+  ASSERT_TRUE(waitFor([&] { return d.log->containsPrefix("Identity provider http://127.0.0.1:1 unusable"); }))
+      << ::testing::PrintToString(d.lines());
+  EXPECT_TRUE(d.click("LoginCanvas/FbLoginButton"));
+  EXPECT_TRUE(d.active("LoginCanvas/SocialUnavailableText"));
+  EXPECT_EQ(d.text("LoginCanvas/SocialUnavailableText"), SignInFront::kProviderUnreachableText);
+  ASSERT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
+  EXPECT_TRUE(waitFor([&] { return d.scene() == "MenuScene"; }));
+}
+
 }  // namespace
 }  // namespace td::session_test
