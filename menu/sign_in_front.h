@@ -31,6 +31,9 @@ class SignInFront : public Component {
   static constexpr const char* kProviderUnreachableText =
       "Social sign-in is not available: the identity provider could not be reached. Play as a guest or sign in "
       "with e-mail.";
+  // The same, short, for the menu's link button.
+  static constexpr const char* kNoProviderShortText = "Social sign-in is not set up: no identity provider is configured.";
+  static constexpr const char* kProviderUnreachableShortText = "The identity provider cannot be reached now.";
   Ref<SceneObject> splashCanvas, loginCanvas;
   Ref<SceneObject> idLoginDialog, idRegisterDialog, forgetPasswordDialog;
   Ref<InputField> loginEmail, loginPassword, registerEmail, registerPassword, registerNickname, resetPasswordEmail;

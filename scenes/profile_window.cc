@@ -25,8 +25,10 @@ SceneObject& buildProfileWindow(App& app, SceneObject& menuCanvas) {
   InputField& input = field.AddComponent<InputField>();
   input.placeholder = "Your name";
   SceneObject& grid = child(*panel, "Grid", {0, 0}, {kColumns * kCell, 480});
-  label(*panel, "InviteHint", "Invite a friend to play:", {-70, -300}, 26, {360, 40});
-  label(*panel, "InviteReward", "", {170, -300}, 26, {220, 40}).gameObject().AddComponent<InviteRewardTextScript>();
+  label(*panel, "InviteHint", "Invite a friend to play:", {0, -250}, 26, {560, 40});
+  Text& reward = label(*panel, "InviteReward", "", {0, -292}, 28, {560, 40});
+  reward.color = kHintColor;
+  reward.gameObject().AddComponent<InviteRewardTextScript>();
 
   auto& editor = root.AddComponent<EditProfileController>();
   editor.changeName = &input;
