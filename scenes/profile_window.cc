@@ -25,8 +25,8 @@ SceneObject& buildProfileWindow(App& app, SceneObject& menuCanvas) {
   InputField& input = field.AddComponent<InputField>();
   input.placeholder = "Your name";
   SceneObject& grid = child(*panel, "Grid", {0, 0}, {kColumns * kCell, 480});
-  label(*panel, "InviteHint", "Invite a friend to play:", {0, -250}, 26, {560, 40});
-  Text& reward = label(*panel, "InviteReward", "", {0, -292}, 28, {560, 40});
+  label(*panel, "InviteHint", "Invite a friend to play:", {0, -284}, 26, {560, 40});
+  Text& reward = label(*panel, "InviteReward", "", {0, -324}, 28, {560, 40});
   reward.color = kHintColor;
   reward.gameObject().AddComponent<InviteRewardTextScript>();
 
@@ -54,7 +54,7 @@ SceneObject& buildProfileWindow(App& app, SceneObject& menuCanvas) {
     avatar->AddComponent<Button>().onClick.AddListener([self] { open(*self); });
   }
   EditProfileController* e = &editor;
-  button(*panel, "SaveButton", "Save", {0, -400}, [e] { e->Save(); }, {300, 96}, "button_green");
+  button(*panel, "SaveButton", "Save", {0, -412}, [e] { e->Save(); }, {300, 90}, "button_green");
   closeButton(*panel, {270, 430}, [self] { self->SetActive(false); });
   return root;
 }
