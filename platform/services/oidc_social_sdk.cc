@@ -192,7 +192,7 @@ void OidcSocialSdk::activateApp() { state_->app.log().info("Identity provider: a
 void OidcSocialSdk::logInWithReadPermissions(const std::vector<std::string>& permissions,
                                              std::function<void()> callback) {
   State& s = *state_;
-  if (s.pendingCallback) finishAttempt(s.generation, false);  // a newer sign-in replaces a waiting one
+  if (s.pendingCallback) finishAttempt(s.generation);  // a newer sign-in replaces a waiting one
   if (!s.initialised) {
     s.app.log().error("Sign-in not started: the identity provider is not set up");
     if (callback) s.app.post(std::move(callback));
@@ -324,7 +324,7 @@ void OidcSocialSdk::logInWithReadPermissions(const std::vector<std::string>& per
   if (s.openBrowser) s.openBrowser(url);
 }
 
-void OidcSocialSdk::finishAttempt(uint64_t generation, bool) {
+void OidcSocialSdk::finishAttempt(uint64_t generation) {
   State& s = *state_;
   if (s.generation != generation) return;
   if (s.listener) s.listener->stop();

@@ -71,7 +71,9 @@ class OidcSocialSdk final : public SocialSdk {
  private:
   struct State;
   struct Attempt;
-  void finishAttempt(uint64_t generation, bool signedIn);
+  // Ends the sign-in `generation` if it is the waiting one: its listener stops and its callback runs (nobody
+  // newly logged in).
+  void finishAttempt(uint64_t generation);
   std::shared_ptr<State> state_;
 };
 

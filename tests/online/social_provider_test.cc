@@ -11,6 +11,7 @@
 #include "menu/sign_in_front.h"
 #include "platform/engine/platform_services.h"
 #include "platform/net/http_client.h"
+#include "platform/services/chat_service.h"
 #include "platform/services/oidc_social_sdk.h"
 #include "online/session_fixture.h"
 #include "online/test_identity_provider.h"
@@ -263,6 +264,68 @@ TEST_F(SocialProviderTest, AnUnreachableProviderIsShownAsTheReason) {
   EXPECT_EQ(d.text("LoginCanvas/SocialUnavailableText"), SignInFront::kProviderUnreachableText);
   ASSERT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
   EXPECT_TRUE(waitFor([&] { return d.scene() == "MenuScene"; }));
+}
+
+// Keeps the private messages a device receives and passes every event on to the session's listener.
+class MessageTap : public ChatServiceListener {
+ public:
+  explicit MessageTap(ChatServiceListener* next) : next_(next) {}
+  void onConnected() override { if (next_) next_->onConnected(); }
+  void onDisconnected() override { if (next_) next_->onDisconnected(); }
+  void onChatStateChange(ChatState s) override { if (next_) next_->onChatStateChange(s); }
+  void onSubscribed(const std::vector<std::string>& c, const std::vector<bool>& r) override {
+    if (next_) next_->onSubscribed(c, r);
+  }
+  void onUnsubscribed(const std::vector<std::string>& c) override { if (next_) next_->onUnsubscribed(c); }
+  void onStatusUpdate(const std::string& u, int s, bool g, const std::string& m) override {
+    if (next_) next_->onStatusUpdate(u, s, g, m);
+  }
+  void onPrivateMessage(const std::string& sender, const std::string& message, const std::string& channel) override {
+    received.emplace_back(sender, message);
+    if (next_) next_->onPrivateMessage(sender, message, channel);
+  }
+  std::vector<std::pair<std::string, std::string>> received;
+
+ private:
+  ChatServiceListener* next_;
+};
+
+// The binding's invitations are the game's own chat messages, and a shared link goes to the clipboard and the
+// browser.
+TEST_F(SocialProviderTest, InvitationsTravelAsTheGamesOwnMessagesAndLinksAreShared) {
+  Device& a = providerDevice("inviter");
+  Device& b = providerDevice("invited");
+  for (Device* d : {&a, &b}) ASSERT_TRUE(d->click("LoginCanvas/GuestLoginButton"));
+  ASSERT_TRUE(waitFor([&] { return a.app.get<ChatService>()->canChat() && b.app.get<ChatService>()->canChat(); }));
+  ChatService& bChat = *b.app.get<ChatService>();
+  ChatServiceListener* session = bChat.listener();
+  MessageTap tap(session);
+  bChat.setListener(&tap);
+  SocialSdk& sdk = *a.app.get<SocialSdk>();
+
+  std::vector<AppRequestResult> results;
+  a.act([&] {
+    sdk.appRequest("Come and play", std::vector<std::string>{b.manager().myPlayerId},
+                   [&](const AppRequestResult& r) { results.push_back(r); });
+    sdk.appRequest("Come and play", std::nullopt, [&](const AppRequestResult& r) { results.push_back(r); });
+  });
+  ASSERT_TRUE(waitFor([&] { return results.size() == 2 && !tap.received.empty(); }));
+  EXPECT_FALSE(results[0].cancelled);
+  EXPECT_EQ(results[0].error, "");
+  EXPECT_NE(results[0].rawResult.find(b.manager().myPlayerId), std::string::npos);
+  EXPECT_EQ(tap.received[0], std::make_pair(a.manager().myPlayerId, std::string("Come and play")));
+  EXPECT_TRUE(results[1].cancelled) << "nobody named: nobody to pick from";
+  bChat.setListener(session);
+
+  std::optional<ShareResult> shared;
+  const std::string link = "https://tumbledash.example/join?room=12345678";
+  a.act([&] { sdk.shareLink(link, "Tumbledash", "", [&](const ShareResult& r) { shared = r; }); });
+  ASSERT_TRUE(waitFor([&] { return shared.has_value(); }));
+  EXPECT_FALSE(shared->cancelled);
+  EXPECT_EQ(shared->error, "");
+  auto& platform = static_cast<HeadlessPlatform&>(a.app.platform());
+  EXPECT_EQ(platform.shared, std::vector<std::string>{link});
+  EXPECT_EQ(platform.openedUrls, std::vector<std::string>{link});
 }
 
 }  // namespace
