@@ -59,8 +59,8 @@ class SocialProviderTest : public SessionTest {
   }
 
   // A device whose social network is the provider, opened in the browser stand-in.
-  Device& providerDevice(const std::string& name) {
-    Device& d = addDevice(name, {}, [this](App& app) {
+  Device& providerDevice(const std::string& name, const std::filesystem::path& installation = {}) {
+    Device& d = addDevice(name, installation, [this](App& app) {
       app.setPlatform(std::make_unique<PicturePlatform>());
       app.provide<SocialSdk>(std::make_shared<OidcSocialSdk>(
           app, OidcSettings{provider.issuer(), kClientId, 300},
@@ -326,6 +326,29 @@ TEST_F(SocialProviderTest, InvitationsTravelAsTheGamesOwnMessagesAndLinksAreShar
   auto& platform = static_cast<HeadlessPlatform&>(a.app.platform());
   EXPECT_EQ(platform.shared, std::vector<std::string>{link});
   EXPECT_EQ(platform.openedUrls, std::vector<std::string>{link});
+}
+
+// The provider's token lives only in the run that signed in: the next start of the same installation shows
+// the sign-in choices again instead of waiting on the loading screen, and one more tap signs in to the same
+// account.
+TEST_F(SocialProviderTest, ANewRunOfASocialInstallationAsksAgainAndReachesTheSameAccount) {
+  browser.login = "ann";
+  testing::TempDir installation;
+  std::string firstId;
+  {
+    Device& first = providerDevice("first", installation.path());
+    ASSERT_TRUE(first.click("LoginCanvas/FbLoginButton"));
+    ASSERT_TRUE(waitFor([&] { return first.scene() == "MenuScene" && !first.manager().myPlayerId.empty(); }));
+    firstId = first.manager().myPlayerId;
+    removeDevice(first);
+  }
+  Device& again = providerDevice("again", installation.path());
+  ASSERT_TRUE(waitFor([&] { return again.active("LoginCanvas"); }));
+  EXPECT_FALSE(again.active("SplashCanvas"));
+  EXPECT_TRUE(again.log->contains("The stored social sign-in cannot resume: sign in again"));
+  ASSERT_TRUE(again.click("LoginCanvas/FbLoginButton"));
+  ASSERT_TRUE(waitFor([&] { return again.scene() == "MenuScene" && !again.manager().myPlayerId.empty(); }));
+  EXPECT_EQ(again.manager().myPlayerId, firstId);
 }
 
 }  // namespace
