@@ -182,8 +182,13 @@ void InitMenuScript::changeUserName() {
 void InitMenuScript::LinkToSocial() {
   SignInFront* front = GameManager::Instance().signInFront.get();
   SocialSdk* sdk = app().get<SocialSdk>();
-  if (front && sdk && sdk->isInitialized()) front->FBLinkAccount();
-  else notAvailable(sdk ? SignInFront::kProviderUnreachableShortText : SignInFront::kNoProviderShortText);
+  if (front && sdk && sdk->isInitialized()) {
+    front->FBLinkAccount();
+    return;
+  }
+  notAvailable(sdk ? SignInFront::kProviderUnreachableShortText : SignInFront::kNoProviderShortText);
+  // The provider may be back: its set-up is tried again for a later tap.
+  if (sdk && !sdk->isInitialized()) sdk->init({}, {});
 }
 
 void InitMenuScript::InviteSocialFriends() {

@@ -112,6 +112,20 @@ void SignInFront::socialSignInRequest() {
       notice->text = why;
       notice->gameObject().SetActive(true);
     }
+    // The provider may be back: its set-up is tried again, so that a later tap can sign in.
+    if (sdk) {
+      Ref<SignInFront> self(this);
+      sdk->init(
+          [self] {
+            SocialSdk* s = self ? self->app().get<SocialSdk>() : nullptr;
+            if (!s || !s->isInitialized()) return;
+            self->app().log().info("The identity provider can be reached again");
+            if (Text* notice = self->socialUnavailableNotice.get()) notice->gameObject().SetActive(false);
+          },
+          [self](bool gameShown) {
+            if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
+          });
+    }
     return;
   }
   Ref<SignInFront> self(this);

@@ -177,6 +177,7 @@ void OidcSocialSdk::init(std::function<void()> onInitialised, std::function<void
         st.app.log().info("Identity provider ready: " + st.settings.issuer);
       } else {
         st.app.log().error("Identity provider " + st.settings.issuer + " unusable: " + why);
+        st.initStarted = false;  // a later init tries again
       }
       if (onInitialised) onInitialised();
     });

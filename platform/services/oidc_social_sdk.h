@@ -3,7 +3,8 @@
 // redirect to a loopback address the game listens on for that one sign-in.
 //
 //   init            fetches ISSUER/.well-known/openid-configuration (authorization and token endpoints; its
-//                   "issuer" must be the configured one); initialised when both endpoints are http(s).
+//                   "issuer" must be the configured one); initialised when both endpoints are http(s). After a
+//                   failed set-up a later init tries again.
 //   logInWithReadPermissions
 //                   asks for "openid" plus "profile" for "public_profile" and "email" for "email"; opens the
 //                   authorization address with `openBrowser`, takes the redirect on 127.0.0.1 (random port,

@@ -262,6 +262,13 @@ TEST_F(SocialProviderTest, AnUnreachableProviderIsShownAsTheReason) {
   EXPECT_TRUE(d.click("LoginCanvas/FbLoginButton"));
   EXPECT_TRUE(d.active("LoginCanvas/SocialUnavailableText"));
   EXPECT_EQ(d.text("LoginCanvas/SocialUnavailableText"), SignInFront::kProviderUnreachableText);
+  // The tap tries the provider's set-up again.
+  ASSERT_TRUE(waitFor([&] {
+    const auto lines = d.lines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+             return l.rfind("Identity provider http://127.0.0.1:1 unusable", 0) == 0;
+           }) == 2;
+  }));
   ASSERT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
   EXPECT_TRUE(waitFor([&] { return d.scene() == "MenuScene"; }));
 }
