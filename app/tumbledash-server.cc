@@ -26,9 +26,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/http_client.h"
 #include "server/cluster/cluster.h"
 #include "server/hosted_services.h"
 #include "server/house_ads.h"
+#include "server/id_token_verifier.h"
 #include "server/postgres_store.h"
 #include "server/net/service_front.h"
 #include "server/net/websocket_server.h"
@@ -60,6 +62,7 @@ struct Options {
   std::string nodeId;
   int leaseMs = 6000;
   std::string houseAds;  // folder of the house ads (server/house_ads.h); empty: none
+  std::string socialIssuer, socialClientId;  // the identity provider whose ID tokens social logins bring
 };
 
 // One table of settings: name (a flag "--name" and a config key "name"), help, and where it goes.
@@ -103,6 +106,10 @@ std::vector<Setting> settingsOf(Options& o) {
        &o.leaseMs},
       {"house-ads", "folder of the house ads served under /ServerVelmora/ (house-ads.txt and Android_PNG/; "
                     "default: none)", &o.houseAds},
+      {"social-issuer", "the OpenID Connect issuer whose signed ID tokens social logins bring (default: none, "
+                        "social logins are refused)", &o.socialIssuer},
+      {"social-client-id", "the game's client id at that issuer: the audience its ID tokens must name",
+       &o.socialClientId},
   };
 }
 
@@ -216,8 +223,27 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(o.data, std::filesystem::perms::owner_all, ec);
   }
 
+  if (o.socialIssuer.empty() != o.socialClientId.empty()) {
+    std::fprintf(stderr, "tumbledash-server: --social-issuer and --social-client-id go together\n");
+    return 2;
+  }
+  static const td::SystemServiceClock serviceClock;
+  std::unique_ptr<td::IdTokenVerifier> idTokens;
+  if (!o.socialIssuer.empty()) {
+    idTokens = std::make_unique<td::IdTokenVerifier>(
+        td::IdTokenVerifierSettings{o.socialIssuer, o.socialClientId}, serviceClock,
+        [](const std::string& url, std::string* why) -> std::optional<std::string> {
+          td::HttpReply reply = td::httpFetch(td::HttpRequest{.url = url});
+          if (reply.ok()) return reply.body;
+          if (why) *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
+          return std::nullopt;
+        },
+        logLine);
+  }
+
   td::HostedServicesSettings hs;
   hs.dataDir = o.data;
+  hs.social = idTokens.get();
   hs.durability = o.durability == "normal" ? td::SqliteStoreSettings::Durability::Normal
                                            : td::SqliteStoreSettings::Durability::Full;
   hs.backend.titleId = o.titleId;

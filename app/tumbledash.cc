@@ -27,10 +27,13 @@
 #include "server/net/house_ads_listener.h"
 #include "platform/services/in_process_services.h"
 #include "platform/services/network_services.h"
+#include "platform/services/oidc_social_sdk.h"
+#include "platform/net/http_client.h"
 #include "scenes/all_scenes.h"
 #include "scenes/autoplay.h"
 #include "scenes/demo_script.h"
 #include "server/hosted_services.h"
+#include "server/id_token_verifier.h"
 
 namespace {
 
@@ -147,6 +150,25 @@ int main(int argc, char** argv) {
   if (serverCa.empty()) serverCa = settings.serverCaFile;
   insecure = insecure || settings.serverInsecure == "true";
   std::shared_ptr<td::HostedServices> services;
+  // The social sign-in's identity provider, when one is configured: the game signs in there in the browser,
+  // and the embedded backend checks the ID tokens it brings against the provider's published keys.
+  static const td::SystemServiceClock serviceClock;
+  std::unique_ptr<td::IdTokenVerifier> idTokens;
+  if (settings.socialSignInConfigured()) {
+    app.provide<td::SocialSdk>(std::make_shared<td::OidcSocialSdk>(
+        app, td::OidcSettings{settings.socialIssuer, settings.socialClientId},
+        [&app](const std::string& url) { app.platform().openUrl(url); }));
+    idTokens = std::make_unique<td::IdTokenVerifier>(
+        td::IdTokenVerifierSettings{settings.socialIssuer, settings.socialClientId}, serviceClock,
+        [](const std::string& url, std::string* why) -> std::optional<std::string> {
+          td::HttpReply reply = td::httpFetch(td::HttpRequest{.url = url});
+          if (reply.ok()) return reply.body;
+          if (why) *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
+          return std::nullopt;
+        },
+        [&app](const std::string& line) { app.post([&app, line] { app.log().error(line); }); });
+    std::printf("tumbledash: social sign-in through %s\n", settings.socialIssuer.c_str());
+  }
   if (!serverUrl.empty()) {
     if (auto refused = td::installNetworkServices(app, {serverUrl, serverCa, insecure})) {
       std::fprintf(stderr, "tumbledash: cannot use the server %s: %s\n", serverUrl.c_str(), refused->c_str());
@@ -157,6 +179,7 @@ int main(int argc, char** argv) {
     try {
       td::HostedServicesSettings embedded;
       embedded.dataDir = data.string();
+      embedded.social = idTokens.get();
       services = std::make_shared<td::HostedServices>(embedded);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "tumbledash: the embedded services could not open their store in %s: %s\n", data.c_str(),
@@ -203,6 +226,7 @@ int main(int argc, char** argv) {
   options.width = 540;
   options.height = 960;
   options.geometryFile = data / "window.json";  // a visible window only
+  options.browser = settings.browser;
   if (demo) options.fixedStep = 1.0 / 30;  // nobody waits for the demo: frames as fast as they draw
   if (speed > 0) {
     options.fixedStep = 1.0 / 30;

@@ -34,6 +34,9 @@ constexpr Field kFields[] = {
     {"privacyPolicyUrl", "TUMBLEDASH_PRIVACY_POLICY_URL", &GameSettings::privacyPolicyUrl},
     {"houseAdsServer", "TUMBLEDASH_HOUSE_ADS_SERVER", &GameSettings::houseAdsServer},
     {"houseAdsFolder", "TUMBLEDASH_HOUSE_ADS_FOLDER", &GameSettings::houseAdsFolder},
+    {"socialIssuer", "TUMBLEDASH_SOCIAL_ISSUER", &GameSettings::socialIssuer},
+    {"socialClientId", "TUMBLEDASH_SOCIAL_CLIENT_ID", &GameSettings::socialClientId},
+    {"browser", "TUMBLEDASH_BROWSER", &GameSettings::browser},
 };
 
 class Reporter {

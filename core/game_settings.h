@@ -7,13 +7,15 @@
 //        {"PlayFabTitleID": "A1B2C", "PhotonAppID": "…", "PhotonChatID": "…", "adMobAndroidID": "…",
 //         "addCoinsHackString": "…", "server": "wss://host:7350", "serverCaFile": "…", "serverInsecure": "false",
 //         "privacyPolicyUrl": "https://…",
-//         "houseAdsServer": "http://host:7350/ServerVelmora/", "houseAdsFolder": "…"}
+//         "houseAdsServer": "http://host:7350/ServerVelmora/", "houseAdsFolder": "…",
+//         "socialIssuer": "https://id.example", "socialClientId": "…", "browser": "xdg-open"}
 //      A file that cannot be parsed (or is not an object) is logged and ignored as a whole; a field that is
 //      not a text is logged and keeps its value; unknown fields are logged and ignored;
 //   3. environment variables (a deployment can set identifiers without a file), non-empty values only:
 //        TUMBLEDASH_BACKEND_TITLE_ID, TUMBLEDASH_ROOM_APP_ID, TUMBLEDASH_CHAT_APP_ID, TUMBLEDASH_AD_UNIT_ID,
 //        TUMBLEDASH_ADD_COINS_TEXT, TUMBLEDASH_SERVER, TUMBLEDASH_SERVER_CA_FILE, TUMBLEDASH_SERVER_INSECURE,
-//        TUMBLEDASH_PRIVACY_POLICY_URL, TUMBLEDASH_HOUSE_ADS_SERVER, TUMBLEDASH_HOUSE_ADS_FOLDER.
+//        TUMBLEDASH_PRIVACY_POLICY_URL, TUMBLEDASH_HOUSE_ADS_SERVER, TUMBLEDASH_HOUSE_ADS_FOLDER,
+//        TUMBLEDASH_SOCIAL_ISSUER, TUMBLEDASH_SOCIAL_CLIENT_ID, TUMBLEDASH_BROWSER.
 // ChatServiceAppId that no source sets takes the final RoomServiceAppId: the chat service runs under the same
 // application as the room service unless the operator says otherwise.
 //
@@ -51,6 +53,14 @@ struct GameSettings {
   // the embedded listener's), and the folder the embedded services serve them from (empty: DATA/house-ads).
   std::string houseAdsServer;
   std::string houseAdsFolder;
+  // The identity provider of the social sign-in (OpenID Connect): its issuer address and the game's client id
+  // there. Either empty: no social sign-in (its button says why).
+  std::string socialIssuer;
+  std::string socialClientId;
+  // The program that opens links and the sign-in page (it gets the address as its one argument).
+  std::string browser = "xdg-open";
+
+  bool socialSignInConfigured() const { return !socialIssuer.empty() && !socialClientId.empty(); }
 
   // Reads an environment variable; null when unset.
   using EnvReader = std::function<const char*(const char*)>;

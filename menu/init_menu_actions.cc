@@ -71,7 +71,12 @@ void InitMenuScript::ratePrompt() {
   prefs.SetInt(kGamesPlayedKey, played + 1);
 }
 
-void InitMenuScript::notAvailable() { show(notAvailableDialog, true); }
+void InitMenuScript::notAvailable(const std::string& why) {
+  if (notAvailableDialog)
+    if (SceneObject* message = notAvailableDialog->Find("Message"))
+      if (auto* text = message->GetComponent<Text>()) text->text = why;
+  show(notAvailableDialog, true);
+}
 
 void InitMenuScript::showAd(AdLocation location) {
   App::Scope scope(app());
@@ -176,8 +181,14 @@ void InitMenuScript::changeUserName() {
 
 void InitMenuScript::LinkToSocial() {
   SignInFront* front = GameManager::Instance().signInFront.get();
-  if (front && app().get<SocialSdk>()) front->FBLinkAccount();
-  else notAvailable();
+  SocialSdk* sdk = app().get<SocialSdk>();
+  if (front && sdk && sdk->isInitialized()) {
+    front->FBLinkAccount();
+    return;
+  }
+  notAvailable(sdk ? SignInFront::kProviderUnreachableShortText : SignInFront::kNoProviderShortText);
+  // The provider may be back: its set-up is tried again for a later tap.
+  if (sdk && !sdk->isInitialized()) sdk->init({}, {});
 }
 
 void InitMenuScript::InviteSocialFriends() {

@@ -24,6 +24,7 @@ namespace td {
 
 class InitMenuScript : public Component {
  public:
+  static constexpr const char* kNotAvailableText = "Not available yet";
   static constexpr const char* kCookiesDialogKey = "CookiesDialog";
 
   // --- scene data
@@ -88,7 +89,8 @@ class InitMenuScript : public Component {
  private:
   void startSequenceRest();
   void ratePrompt();
-  void notAvailable();
+  // Opens `notAvailableDialog` saying kNotAvailableText, or `why` when given.
+  void notAvailable(const std::string& why = kNotAvailableText);
 };
 
 }  // namespace td

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/game_manager.h"
 #include "online/session_manager.h"
 #include "online/room_matchmaker.h"
@@ -43,6 +45,8 @@ void SignInFront::Awake() {
             self->initSession();
           } else {
             self->app().log().error("The social network could not be initialised");
+            // Only a social sign-in needs the network: a stored guest or e-mail sign-in still resumes.
+            if (self->app().prefs().GetString("LoggedType", "") != "Facebook") self->initSession();
           }
         },
         [self](bool gameShown) {
@@ -83,10 +87,14 @@ void SignInFront::resumeSession(const std::string& type) {
     SocialSdk* sdk = app().get<SocialSdk>();
     if (auto token = sdk ? sdk->currentAccessToken() : std::nullopt) {
       GameManager::Instance().socialIdMy = token->userId;
+      callApiToGetName();
+      getMyProfilePicture();
       LoggedIn = true;
-      if (s) s->LoginWithSocialNetwork();
     } else {
-      app().log().error("The stored social sign-in cannot resume: no social network on this device");
+      // The provider's token lives only as long as the run that signed in: a new run signs in again.
+      app().log().error("The stored social sign-in cannot resume: sign in again");
+      show(splashCanvas, false);
+      show(loginCanvas, true);
     }
   } else if (type == "Guest") {
     if (s) s->Login();
@@ -97,11 +105,26 @@ void SignInFront::resumeSession(const std::string& type) {
 
 void SignInFront::socialSignInRequest() {
   SocialSdk* sdk = app().get<SocialSdk>();
-  if (!sdk) {
-    app().log().error("Social sign-in is not available on this device");
+  if (!sdk || !sdk->isInitialized()) {
+    const char* why = sdk ? kProviderUnreachableText : kSocialUnavailableText;
+    app().log().error(std::string("Social sign-in is not available: ") + why);
     if (Text* notice = socialUnavailableNotice.get()) {
-      notice->text = kSocialUnavailableText;
+      notice->text = why;
       notice->gameObject().SetActive(true);
+    }
+    // The provider may be back: its set-up is tried again, so that a later tap can sign in.
+    if (sdk) {
+      Ref<SignInFront> self(this);
+      sdk->init(
+          [self] {
+            SocialSdk* s = self ? self->app().get<SocialSdk>() : nullptr;
+            if (!s || !s->isInitialized()) return;
+            self->app().log().info("The identity provider can be reached again");
+            if (Text* notice = self->socialUnavailableNotice.get()) notice->gameObject().SetActive(false);
+          },
+          [self](bool gameShown) {
+            if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
+          });
     }
     return;
   }
@@ -122,6 +145,8 @@ void SignInFront::AuthCallback() {
   if (auto token = sdk->currentAccessToken()) {
     GameManager::Instance().socialIdMy = token->userId;
     app().log().info(token->userId);
+    // What the player granted; the token string itself never reaches the log.
+    for (const auto& permission : token->permissions) app().log().info(permission);
   }
   app().prefs().SetString("LoggedType", "Facebook");
   if (!GameManager::Instance().LinkFbAccount) {
@@ -129,6 +154,73 @@ void SignInFront::AuthCallback() {
     show(splashCanvas, true);
   }
   initSession();
+}
+
+void SignInFront::callApiToGetName() {
+  SocialSdk* sdk = app().get<SocialSdk>();
+  if (!sdk) return;
+  Ref<SignInFront> self(this);
+  sdk->graphQuery("me?fields=name", GraphMethod::Get, [self](const GraphResult& result) {
+    if (!self) return;
+    if (!result.error.empty()) {
+      self->app().log().error("Error retrieving name: " + result.error);
+      return;
+    }
+    const auto& d = result.resultDictionary;
+    std::string name = d.is_object() && d.contains("name") && d["name"].is_string() ? d["name"].get<std::string>() : "";
+    GameManager::Instance().nameMy = name;
+    self->app().log().info("My name " + name);
+  });
+}
+
+void SignInFront::getMyProfilePicture() {
+  SocialSdk* sdk = app().get<SocialSdk>();
+  if (!sdk) return;
+  Ref<SignInFront> self(this);
+  sdk->graphQuery("/me?fields=picture.width(200).height(200)", GraphMethod::Get, [self](const GraphResult& result) {
+    if (!self) return;
+    if (!result.error.empty()) {
+      self->app().log().error("Error retreiving image: " + result.error);
+      // Without a picture the sign-in still reaches the backend.
+      self->signInToBackend();
+      return;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(result.rawResult, nullptr, false);
+    std::string url;
+    if (doc.is_object()) {
+      const nlohmann::json* at = &doc;
+      for (const char* key : {"picture", "data", "url"}) {
+        at = at->is_object() && at->contains(key) ? &(*at)[key] : nullptr;
+        if (!at) break;
+      }
+      if (at && at->is_string()) url = at->get<std::string>();
+    }
+    if (url.empty()) {
+      self->app().log().error("Error retreiving image: the answer names no picture address");
+    } else {
+      GameManager::Instance().avatarMyUrl = url;
+      self->app().log().info("My avatar " + url);
+      self->loadImageMy(url);
+    }
+    self->signInToBackend();
+  });
+}
+
+void SignInFront::loadImageMy(const std::string& url) {
+  Ref<SignInFront> self(this);
+  app().platform().downloadPicture(url, [self](Picture picture) {
+    if (!self || !picture) return;
+    GameManager& gm = GameManager::Instance();
+    gm.avatarMy = picture;
+    gm.socialAvatar = picture;
+  });
+}
+
+void SignInFront::signInToBackend() {
+  SessionManager* s = session();
+  if (!s) return;
+  if (GameManager::Instance().LinkFbAccount) s->LinkSocialAccount();
+  else s->LoginWithSocialNetwork();
 }
 
 void SignInFront::FBLogin() {

@@ -2,9 +2,11 @@
 // signs the player in again without asking from how they last signed in ("LoggedType" in Prefs), offers the
 // sign-in ways (social network, guest, e-mail) and opens and closes the e-mail login, registration and
 // password-reset dialogs; the dialogs' own buttons call the session manager. It also starts the menu's quick
-// match. Social sign-in drives the App's SocialSdk when one is provided; without one (no social network on
-// this device) the social button says so in the log and the other ways stay open. The profile editor and the
-// social picture download come with the social sign-in work.
+// match. Social sign-in drives the App's SocialSdk: after the network's login it fetches the player's name
+// and picture there and only then signs in to the backend — linking the signed-in account when the menu's
+// link button asked for it (GameManager.LinkFbAccount), else logging in with the social account. Without a
+// SocialSdk (no identity provider configured) or with one that could not be set up, the social button says
+// why on screen and the other ways stay open.
 #pragma once
 
 #include <string>
@@ -24,7 +26,14 @@ class SignInFront : public Component {
   // Says why the social sign-in does nothing on a device where no social network is set up.
   Ref<Text> socialUnavailableNotice;
   static constexpr const char* kSocialUnavailableText =
-      "Social sign-in is not set up on this device. Play as a guest or sign in with e-mail.";
+      "Social sign-in is not set up: no identity provider is configured (socialIssuer and socialClientId in "
+      "tumbledash.json). Play as a guest or sign in with e-mail.";
+  static constexpr const char* kProviderUnreachableText =
+      "Social sign-in is not available: the identity provider could not be reached. Play as a guest or sign in "
+      "with e-mail.";
+  // The same, short, for the menu's link button.
+  static constexpr const char* kNoProviderShortText = "Social sign-in is not set up: no identity provider is configured.";
+  static constexpr const char* kProviderUnreachableShortText = "The identity provider cannot be reached now.";
   Ref<SceneObject> splashCanvas, loginCanvas;
   Ref<SceneObject> idLoginDialog, idRegisterDialog, forgetPasswordDialog;
   Ref<InputField> loginEmail, loginPassword, registerEmail, registerPassword, registerNickname, resetPasswordEmail;
@@ -63,6 +72,10 @@ class SignInFront : public Component {
   SessionManager* session() const;
   void socialSignInRequest();
   void AuthCallback();
+  void callApiToGetName();
+  void getMyProfilePicture();
+  void loadImageMy(const std::string& url);
+  void signInToBackend();
   void deferInitSession();
   void resumeSession(const std::string& loggedType);
   bool initPending_ = false;

@@ -316,8 +316,12 @@ void SessionManager::LinkSocialAccount() {
                                                    {MyPlayerData::PlayerName, gm.nameMy},
                                                    {MyPlayerData::AvatarIndexKey, "fb"}};
         // The bonus is added to the loaded balance; without one the sum is unknown and writing it would
-        // replace the stored balance.
-        if (gm.myPlayerData.loaded()) {
+        // replace the stored balance. It is paid once per account: a record that already names a social
+        // account was linked before (a second link, or the social account moved here again).
+        const auto linkedBefore = gm.myPlayerData.value("FacebookID");
+        if (linkedBefore && !linkedBefore->empty()) {
+          app().log().info("Account linked again: no second link bonus");
+        } else if (gm.myPlayerData.loaded()) {
           const int64_t coins = int64_t{gm.myPlayerData.GetCoins()} + StaticStrings::CoinsForLinkToSocial;
           changes[MyPlayerData::CoinsKey] = std::to_string(std::min<int64_t>(coins, INT32_MAX));
         } else {

@@ -44,6 +44,12 @@ wait 1
 screenshot 05-shop.png
 tap Shop/Panel/CloseButton
 waitgone Shop 5
+tap MenuCanvas/PlayerAvatar
+waitfor EditProfile/Panel/Grid/Avatar0 5
+wait 1
+screenshot 05-profile.png
+tap EditProfile/Panel/CloseButton
+waitgone EditProfile 5
 tap TwoPlayersButton
 waitfor GameConfiguration/Panel/PlayButton 10
 tap GameConfiguration/Panel/ModeToggles/Classic

@@ -138,7 +138,7 @@ void buildLoginSplash(App& app) {
 
   // --- the choice of sign-in ways
   SceneObject& signIn = place(scenes.CreateRoot("LoginCanvas"), {0, -220}, {640, 480});
-  Button& fbButton = button(signIn, "FbLoginButton", "Sign in with social network", {0, 140}, "button_social");
+  Button& fbButton = button(signIn, "FbLoginButton", "Social sign-in", {0, 140}, "button_social");
   Button& guestButton = button(signIn, "GuestLoginButton", "Play as guest", {0, 0}, "button_guest");
   Button& emailButton = button(signIn, "EmailLoginButton", "Sign in with e-mail", {0, -140}, "button");
   Text& socialUnavailable = notice(signIn, "SocialUnavailableText", "", {0, -250});

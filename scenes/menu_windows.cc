@@ -13,6 +13,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene_object.h"
 #include "scenes/fortune_wheel_window.h"
+#include "scenes/profile_window.h"
 #include "scenes/settings_window.h"
 #include "scenes/shop_window.h"
 #include "scenes/ui_builders.h"
@@ -112,6 +113,7 @@ void buildMenuWindows(App& app, InitMenuScript& script, SceneObject& menuCanvas)
   SceneObject& shop = buildShopWindow(app, script);
   SceneObject& changeName = buildChangeNameDialog(app, script);
   script.rateWindow = &buildRateWindow(app, script);
+  buildProfileWindow(app, menuCanvas);
   buildMenuButtons(menuCanvas, script, settings, wheel, shop, changeName);
   if (SceneObject* coins = menuCanvas.Find("CoinsTab/CoinsText")) coins->AddComponent<UpdateCoinsFrameValue>();
   // The back key ends the app on the menu.

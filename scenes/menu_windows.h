@@ -11,6 +11,7 @@
 //                      CloseButton}, PurchaseFailedDialog
 //   ChangeNameDialog   Panel/{Title, NameField, TooShortText, ConfirmButton, CloseButton}
 //   RateWindow         Panel/{Message, RateButton, LaterButton}
+//   EditProfile        the profile editor (scenes/profile_window.h), opened by a tap on PlayerAvatar
 //   CookiesDialog      the consent dialog: Message, OkButton (accept), DeclineButton, PolicyButton
 // and, on the main menu canvas, the buttons that open them: SettingsButton, WheelButton, ShopButton,
 // QuickGameButton, FriendsButton, LeaderboardsButton, VideoRewardButton (its label VideoRewardText),

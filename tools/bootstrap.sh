@@ -4,7 +4,7 @@ set -eu
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
   nlohmann-json3-dev libsqlite3-dev libsodium-dev libpcre2-dev uuid-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core fonts-noto-color-emoji
-  libboost-dev libssl-dev openssl redis-server python3 xvfb xauth libpqxx-dev postgresql libhiredis-dev
+  libboost-dev libssl-dev openssl redis-server python3 python3-cryptography xvfb xauth libpqxx-dev postgresql libhiredis-dev
   dpkg-dev file systemd desktop-file-utils groff-base)  # the last line: make package and its test
 # `bootstrap.sh clang` adds what the clang build and the fuzz harnesses need (`make clang-build`, `make fuzz`).
 if [ "${1:-}" = clang ]; then packages+=(clang libclang-rt-dev); fi

@@ -80,6 +80,7 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
   Window* self = w.get();
   outputs.capture = [self](const std::string& path) { return self->captureScreenshot(path); };
   outputs.sounds = w->sounds_.get();
+  if (!options.browser.empty()) outputs.browser = options.browser;
   auto platform = std::make_unique<SdlPlatform>(app, std::move(outputs));
   platform->setMasterVolume(app.platform().masterVolume());
   w->platform_ = platform.get();

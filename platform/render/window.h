@@ -49,6 +49,7 @@ struct WindowOptions {
   std::filesystem::path geometryFile;    // visible windows only: where the window's place is kept; empty: none
   // Headless, but drawn and presented as a visible window is (the idle benchmark measures that loop offscreen).
   bool drawAsVisible = false;
+  std::string browser = "xdg-open";      // the program links (and the sign-in page) are handed to
 };
 
 class Window {

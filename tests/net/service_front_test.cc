@@ -7,7 +7,9 @@
 
 #include "contract/protocol.h"
 #include "net_test_support.h"
+#include "online/test_identity_provider.h"
 #include "server/hosted_services.h"
+#include "server/id_token_verifier.h"
 #include "server/net/service_front.h"
 #include "server/password_hasher.h"
 #include "test_support.h"
@@ -195,6 +197,53 @@ TEST_F(ServiceFrontTest, BadClientsAreRefusedWhileARoomPlaysOn) {
   const auto room = services->roomHub().roomSnapshot("table");
   ASSERT_TRUE(room);
   EXPECT_EQ(room->players.size(), 2u);
+}
+
+// The social login over the network: the server's backend checks the provider's signed ID token (fetching
+// the provider's keys on its worker threads), so the same provider account is the same player on every socket,
+// and a token the provider did not issue for this game opens nothing.
+TEST(ServiceFrontSocialLogin, OnlyTheProvidersTokensForThisGameOpenAnAccount) {
+  testing::TestIdentityProvider provider("desktop-game");
+  SystemServiceClock clock;
+  IdTokenVerifier verifier(IdTokenVerifierSettings{provider.issuer(), "desktop-game"}, clock,
+                           [](const std::string& url, std::string* why) -> std::optional<std::string> {
+                             HttpReply reply = httpFetch(HttpRequest{.url = url});
+                             if (reply.ok()) return reply.body;
+                             *why = reply.error;
+                             return std::nullopt;
+                           });
+  testing::TempDir dir;
+  HostedServicesSettings s;
+  s.dataDir = dir.path().string();
+  s.backend.passwordHash = PasswordHashSettings::minimum();
+  s.social = &verifier;
+  HostedServices services(s);
+  ServiceFront front(services, 2, [](const std::string&) {});
+  WebSocketServerSettings ws;
+  ws.port = 0;
+  WebSocketServer server(ws, front);
+  server.start();
+
+  const std::string good = provider.key().sign(provider.claimsFor("cai-sub"));
+  nlohmann::json foreign = provider.claimsFor("cai-sub");
+  foreign["aud"] = "another-game";
+  std::string firstId;
+  for (const std::string& token : {good, good}) {
+    ProtocolClient c(server.port());
+    c.hello();
+    const json answer = c.call(1, "loginWithSocialToken", {kTitle, token, true});
+    ASSERT_TRUE(answer.contains("value")) << answer.dump();
+    const std::string id = answer["value"]["playerId"];
+    if (firstId.empty()) firstId = id;
+    EXPECT_EQ(id, firstId);
+  }
+  ProtocolClient c(server.port());
+  c.hello();
+  const json refused = c.call(1, "loginWithSocialToken", {kTitle, provider.key().sign(foreign), true});
+  ASSERT_TRUE(refused.contains("error")) << refused.dump();
+  EXPECT_EQ(refused["error"]["code"], static_cast<int>(ServiceErrorCode::InvalidCredentials));
+  EXPECT_EQ(provider.keyFetches(), 1);
+  server.stop();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/static_strings.h"
+#include "menu/init_menu_script.h"
+#include "menu/sign_in_front.h"
 #include "scenes/menu_scene.h"
 #include "session_fixture.h"
 
@@ -14,8 +16,8 @@ using session_test::Device;
 class MenuAccountTest : public session_test::SessionTest {
  protected:
   // A device with the real menu scene, signed in as a guest and in the menu.
-  Device& guestInMenu(const std::string& name) {
-    Device& d = addDevice(name);
+  Device& guestInMenu(const std::string& name, const session_test::DeviceSetup& setup = {}) {
+    Device& d = addDevice(name, {}, setup);
     d.app.scenes().registerLocalBuilder(kMenuSceneName, buildMenuScene);
     tick();
     EXPECT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
@@ -99,6 +101,30 @@ TEST_F(MenuAccountTest, APurchaseTheGameClosesOnIsStoredWholeOrNotAtAll) {
   const bool granted = stored["Chats"] == ";'0'";
   EXPECT_EQ(paid, granted) << "Coins " << stored["Coins"] << ", Chats " << stored["Chats"];
   EXPECT_TRUE(paid || stored["Coins"] == "5000") << stored["Coins"];
+}
+
+// The link button on a device whose social sign-in cannot run says why instead of doing nothing; the
+// dialog's next use for another button says its own text again.
+TEST_F(MenuAccountTest, TheLinkButtonSaysWhyTheSocialSignInCannotRun) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<SocialSdk> sdk;
+    const char* shown;
+  } cases[] = {
+      {"no identity provider configured", nullptr, SignInFront::kNoProviderShortText},
+      {"a provider not set up", std::make_shared<SocialSdk>(), SignInFront::kProviderUnreachableShortText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Device& d = guestInMenu(c.what, [&](App& app) { app.provide<SocialSdk>(c.sdk); });
+    EXPECT_TRUE(d.click("MenuCanvas/SocialLinkButton"));
+    EXPECT_TRUE(d.active("NotAvailableDialog"));
+    EXPECT_EQ(d.text("NotAvailableDialog/Message"), c.shown);
+    EXPECT_TRUE(d.click("NotAvailableDialog/OkButton"));
+    EXPECT_TRUE(d.click("MenuCanvas/FriendsButton"));
+    EXPECT_EQ(d.text("NotAvailableDialog/Message"), InitMenuScript::kNotAvailableText);
+    removeDevice(d);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "board/rule_variant.h"
 #include "match/leave_confirm_dialog.h"
+#include "menu/init_menu_script.h"
 #include "menu/sign_in_front.h"
 #include "online/control_avatars.h"
 #include "online/game_configuration_controller.h"
@@ -105,9 +106,12 @@ TEST_F(TextFit, TextsWrittenWhileThePlayerPlays) {
   checkWritten(kMenuSceneName, "GameConfiguration/Panel/CoinsHint",
                {stakeCoverText(2147483647, 500), stakeCoverText(0, 5000000)});
   checkWritten(kMenuSceneName, "MatchPlayers/MatchPlayersCanvas/Notice", {ControlAvatars::kInviteText});
+  checkWritten(kMenuSceneName, "NotAvailableDialog/Message",
+               {InitMenuScript::kNotAvailableText, SignInFront::kNoProviderShortText,
+                SignInFront::kProviderUnreachableShortText});
   checkWritten(kMenuSceneName, "MatchPlayers/MatchPlayersCanvas/StartButtonPrivate/Text",
                {ControlAvatars::kWaitingCaption});
-  checkWritten(kLoginSplashScene, "LoginCanvas/SocialUnavailableText", {SignInFront::kSocialUnavailableText});
+  checkWritten(kLoginSplashScene, "LoginCanvas/SocialUnavailableText", {SignInFront::kSocialUnavailableText, SignInFront::kProviderUnreachableText});
   checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput", {"Email address already exists"});
   checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput/FieldText",
                {fieldProblemText(RegistrationField::Email), fieldProblemText(RegistrationField::Password),
