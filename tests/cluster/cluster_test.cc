@@ -288,8 +288,10 @@ TEST_F(ClusterTest, FriendsOnDifferentNodesSeeEachOtherOnlineAndGetTheInvitation
   ASSERT_TRUE(y.heardChat("status " + x.id + " 0"));
   x.chat->setOnlineStatus(3, std::string("brb"));
   ASSERT_TRUE(y.heardChat("status " + x.id + " 3 'brb'"));
-  x.chat->disconnect(DisconnectCause::ClientDisconnect);
+  // What they heard of x so far is set aside first: the status of the disconnect may arrive at once.
   y.chatEvents.take();
+  z.chatEvents.take();
+  x.chat->disconnect(DisconnectCause::ClientDisconnect);
   ASSERT_TRUE(y.heardChat("status " + x.id + " 0"));
   ASSERT_TRUE(z.heardChat("status " + x.id + " 0"));
 
