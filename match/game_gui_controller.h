@@ -214,7 +214,7 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   static constexpr const char* kScreenshotFile = "match_result.png";
   // A link to the store page on the social network, for a player signed in with it ("LoggedType" is
   // "Facebook"); ShareCallback pays rewardCoinsForShareViaSocial for it at most once.
-  void FacebookShare();
+  void SocialShare();
   // The answer to the share that is under way; an answer with no share under way (a second answer to the
   // same share) is logged and dropped.
   void ShareCallback(const ShareResult& result);

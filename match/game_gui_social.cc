@@ -71,7 +71,7 @@ void GameGUIController::ShareScreenShot() {
   app().platform().shareFile(path.string(), text);
 }
 
-void GameGUIController::FacebookShare() {
+void GameGUIController::SocialShare() {
   if (app().prefs().GetString("LoggedType", "") != "Facebook") return;
   SocialSdk* social = app().get<SocialSdk>();
   if (!social) return app().log().error("ShareLink Error: no social network");

@@ -137,23 +137,28 @@ std::vector<SceneObject*> FriendsMenu::rowsOnPage(bool leaderboard) {
 
 // ------------------------------------------------------------------ friends
 
-void FriendsMenu::addPlayFabFriends(const std::vector<std::string>& playfabIDs,
-                                    const std::vector<std::string>& playfabFBName, const std::vector<std::string>&) {
+void FriendsMenu::addBackendFriends(const std::vector<std::string>& playerIds,
+                                    const std::vector<std::string>& names, const std::vector<std::string>&) {
   takeAvatars();
   clearRows(friendsObjects);
   firstFriend_ = 0;
   if (SceneObject* m = friendsMenu.get()) m->SetActive(true);
   SceneObject* container = list.get();
   if (!container || !friendRow) return app().log().error("FriendsMenu: no friends list or row template");
+  if (Text* n = notice.get()) {
+    n->text = kNoFriendsText;
+    n->gameObject().SetActive(playerIds.empty());
+  }
   const auto& statuses = GameManager::Instance().friendsStatuses;
-  for (std::size_t i = 0; i < playfabIDs.size(); ++i) {
-    const std::string name = i < playfabFBName.size() ? playfabFBName[i] : std::string();
-    const std::string id = playfabIDs[i];
+  for (std::size_t i = 0; i < playerIds.size(); ++i) {
+    const std::string name = i < names.size() ? names[i] : std::string();
+    const std::string id = playerIds[i];
     SceneObject& row = friendRow(*container);
+    row.setName("Friend" + std::to_string(i));
     if (Text* t = textOf(row, "FriendName")) t->text = shortened(name);
     auto* state = row.GetComponent<FriendRowState>();
     if (!state) state = &row.AddComponent<FriendRowState>();
-    state->playfabID = id;
+    state->playerId = id;
     Ref<SceneObject> rowRef(&row);
     Ref<FriendsMenu> self(this);
     if (SceneObject* b = row.Find("InviteFriendButton"))
@@ -203,7 +208,7 @@ void FriendsMenu::updateFriendStatus(int status, const std::string& id) {
   for (Ref<SceneObject>& row : friendsObjects) {
     SceneObject* o = row.get();
     auto* state = o ? o->GetComponent<FriendRowState>() : nullptr;
-    if (state && state->playfabID == id) showStatus(*o, status);
+    if (state && state->playerId == id) showStatus(*o, status);
   }
 }
 
@@ -344,8 +349,8 @@ void FriendsMenu::getFriendImageUrl(const std::string& id, Ref<Image> image, Ref
 
 // ------------------------------------------------------------------ leaderboard
 
-void FriendsMenu::addLeaderboardsToMenu(const std::vector<std::string>& playfabIDs,
-                                        const std::vector<std::string>& playfabFBName, const std::vector<std::string>&,
+void FriendsMenu::addLeaderboardsToMenu(const std::vector<std::string>& playerIds,
+                                        const std::vector<std::string>& names, const std::vector<std::string>&,
                                         int position) {
   takeAvatars();
   clearRows(LeaderboardsObjects);
@@ -353,14 +358,15 @@ void FriendsMenu::addLeaderboardsToMenu(const std::vector<std::string>& playfabI
   if (SceneObject* m = leaderboardsMenu.get()) m->SetActive(true);
   SceneObject* container = listLeaderboards.get();
   if (!container || !leaderboardRow) return app().log().error("FriendsMenu: no leaderboard list or row template");
-  for (std::size_t a = 1; a <= playfabFBName.size(); ++a) {
+  for (std::size_t a = 1; a <= names.size(); ++a) {
     SceneObject& row = leaderboardRow(*container);
-    if (Text* t = textOf(row, "FriendName")) t->text = shortened(playfabFBName[a - 1]);
+    row.setName("Leader" + std::to_string(a - 1));
+    if (Text* t = textOf(row, "FriendName")) t->text = shortened(names[a - 1]);
     if (Text* t = textOf(row, "Position")) t->text = std::to_string(position == -1 ? static_cast<int>(a) : position) + ".";
     auto* state = row.GetComponent<FriendRowState>();
     if (!state) state = &row.AddComponent<FriendRowState>();
-    const std::string id = a - 1 < playfabIDs.size() ? playfabIDs[a - 1] : std::string();
-    state->playfabID = id;
+    const std::string id = a - 1 < playerIds.size() ? playerIds[a - 1] : std::string();
+    state->playerId = id;
     SceneObject* avatar = row.Find("Avatar/FriendAvatar");
     getFriendImageUrl(id, avatar ? avatar->GetComponent<Image>() : nullptr, avatar);
     row.rect().scale = {1, 1, 1};

@@ -1,10 +1,11 @@
 // FriendsMenu: the menu's friends list and coins leaderboard. The session manager's queries
-// (SessionManager::GetPlayfabFriends / GetLeaderboards) hand it the rows' player ids with empty names at once
+// (SessionManager::GetBackendFriends / GetLeaderboards) hand it the rows' player ids with empty names at once
 // and each row's name (and coins) as the listed player's record arrives; this component builds the rows from
 // the scene's row templates, fills their pictures from the same records, shows presence, filters by name,
 // removes a friend after a confirmation and challenges one into the local player's private room.
 //
-// Rows (made by friendRow / leaderboardRow, under `list` / `listLeaderboards`) hold the named children
+// Rows (made by friendRow / leaderboardRow, under `list` / `listLeaderboards`, and named "Friend<i>" /
+// "Leader<i>" by their place in the list, from 0) hold the named children
 // "FriendName", "InviteFriendButton", "DeleteFriend", "Avatar/FriendAvatar", and on leaderboard rows
 // "Position" and "CoinsCount"; a FriendRowState on each row keeps the row player's id and its status marks.
 // A row stays hidden until its name arrives. Shown rows are stacked from the top of their list, rowHeight
@@ -30,10 +31,10 @@
 
 namespace td {
 
-// PlayFabFriendScript of the rows: the row player's backend id and its presence marks.
+// The state of a friend or leaderboard row: the row player's backend id and its presence marks.
 class FriendRowState : public Component {
  public:
-  std::string playfabID;
+  std::string playerId;
   Ref<Image> statusIndicator;
   Ref<Text> statusIndicatorText;
 };
@@ -44,6 +45,7 @@ class FriendsMenu : public Component {
   static constexpr std::size_t kShortNameLimit = 13;  // longer names at row creation are cut to 12 + "..."
   static constexpr const char* kUnnamedPlayer = "Player";
   static constexpr float rowHeight = 104;
+  static constexpr const char* kNoFriendsText = "No friends yet: add players from their panel in a match";
 
   // --- scene references
   Ref<SceneObject> list, listLeaderboards;   // row containers
@@ -65,8 +67,8 @@ class FriendsMenu : public Component {
   void OnDestroy() override;
 
   // --- friends (calls of the session manager)
-  void addPlayFabFriends(const std::vector<std::string>& playfabIDs, const std::vector<std::string>& playfabFBName,
-                         const std::vector<std::string>& playfabFBID);
+  void addBackendFriends(const std::vector<std::string>& playerIds, const std::vector<std::string>& names,
+                         const std::vector<std::string>& socialIds);
   void updateName(int i, const std::string& text, const std::string& id);
   // 0 → "Offline", red; 2 → "Online", green; any other status leaves the rows as they are.
   void updateFriendStatus(int status, const std::string& id);
@@ -83,8 +85,8 @@ class FriendsMenu : public Component {
   void InviteFriend(const std::string& id);
 
   // --- leaderboard
-  void addLeaderboardsToMenu(const std::vector<std::string>& playfabIDs, const std::vector<std::string>& playfabFBName,
-                             const std::vector<std::string>& playfabFBID, int position);
+  void addLeaderboardsToMenu(const std::vector<std::string>& playerIds, const std::vector<std::string>& names,
+                             const std::vector<std::string>& socialIds, int position);
   void updateNameLeaderboards(int i, const std::string& text, const std::string& id, const std::string& coins);
   void updateMyLeaderboardObject(const std::string& position);
   void showLeaderboards();

@@ -189,7 +189,7 @@ void InitMenuScript::InviteSocialFriends() {
 void InitMenuScript::showFriends() {
   showAd(AdLocation::FriendsWindow);
   App::Scope scope(app());
-  if (SessionManager* s = GameManager::Instance().sessionManager.get()) s->GetPlayfabFriends();
+  if (SessionManager* s = GameManager::Instance().sessionManager.get()) s->GetBackendFriends();
   else notAvailable();
 }
 

@@ -58,7 +58,7 @@ void ControlAvatars::setStartButtonPrivate(bool usable) {
 }
 
 void ControlAvatars::InvitePressed() {
-  if (SessionManager* session = GameManager::Instance().sessionManager.get()) session->GetPlayfabFriends();
+  if (SessionManager* session = GameManager::Instance().sessionManager.get()) session->GetBackendFriends();
   else showNotice(kInviteText);
 }
 

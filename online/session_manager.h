@@ -170,7 +170,7 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   // Reads the friends list, registers the friends with the chat service for their presence (unregistering
   // the ones of the last reading) and hands the rows to the friends menu, then each friend's name as its
   // record arrives.
-  void GetPlayfabFriends();
+  void GetBackendFriends();
   // Reads the coins leaderboard (the top rows and the local player's own position) into the friends menu.
   void GetLeaderboards();
   // Sends the private-room invitation "INVITE_TO_PLAY_PRIVATE;<name>;<tail>" to `userId`; the friends menu

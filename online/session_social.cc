@@ -48,7 +48,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 }  // namespace
 
-void SessionManager::GetPlayfabFriends() {
+void SessionManager::GetBackendFriends() {
   app().log().info("IND");
   BackendService* b = backend();
   if (!b) return app().log().error("Friends: no backend service on this device");
@@ -73,7 +73,7 @@ void SessionManager::GetPlayfabFriends() {
         if (chatClient && !statusIds.empty()) chatClient->addFriends(statusIds);
         FriendsMenu* menu = gm.friendsMenu.get();
         if (menu) {
-          menu->addPlayFabFriends(ids, names, {});
+          menu->addBackendFriends(ids, names, {});
           menu->showFriends();
         }
         for (std::size_t n = 0; n < friends.size(); ++n) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/game_manager.h"
+#include "core/player_object.h"
 #include "match/game_gui_controller.h"
 #include "menu/friend_request_dialog.h"
 #include "menu/in_match_add_friend.h"
@@ -56,9 +57,14 @@ void buildPlayerInfo(App& app, GameGUIController& gui) {
     if (g) g->AddFriendButtonClick();
   }, {320, 96}, "button_green").gameObject();
   closeButton(*panel, {250, 400}, [self] { self->SetActive(false); });
+  // A tap on another seat's panel: that seat's picture, name and record (seat numbers are player indices,
+  // not screen places, so the index form of ShowPlayerInfo, whose 0 is the local player, does not apply).
   Ref<PlayerInfoController> infoRef(&info);
   gui.onShowPlayerInfo = [infoRef](int seat) {
-    if (infoRef) infoRef->ShowPlayerInfo(seat);
+    GameManager& gm = GameManager::Instance();
+    if (!infoRef || seat < 0 || seat >= static_cast<int>(gm.playerObjects.size()) || !gm.playerObjects[seat]) return;
+    const PlayerObject& p = *gm.playerObjects[seat];
+    infoRef->ShowPlayerInfo(p.avatar, p.name, p.data);
   };
 }
 
@@ -124,7 +130,7 @@ void buildMatchSocial(SceneObject& gameRoot, GameGUIController& gui) {
     button(*body, "ShareButton", "Share", {-250, -375}, [g] { if (g) g->ShareScreenShot(); }, {150, 76},
            "button_blue", 26);
     SceneObject& social =
-        button(*body, "SocialShareButton", "Post", {250, -375}, [g] { if (g) g->FacebookShare(); }, {150, 76},
+        button(*body, "SocialShareButton", "Post", {250, -375}, [g] { if (g) g->SocialShare(); }, {150, 76},
                "button_blue", 26)
             .gameObject();
     social.SetActive(app.prefs().GetString("LoggedType", "") == "Facebook");

@@ -1,8 +1,8 @@
 // The menu scene's social windows, each built hidden as a root of its own:
-//   FriendsWindow       Panel/{Title, FilterField, List (rows FriendRow: Avatar/FriendAvatar, FriendName,
+//   FriendsWindow       Panel/{Title, FilterField, List (rows Friend<i>: Avatar/FriendAvatar, FriendName,
 //                       Status/{Indicator, Text}, InviteFriendButton, DeleteFriend), Notice, PrevPage,
 //                       NextPage, CloseButton}
-//   LeaderboardsWindow  Panel/{Title, List (rows LeaderboardRow: Position, Avatar/FriendAvatar, FriendName,
+//   LeaderboardsWindow  Panel/{Title, List (rows Leader<i>: Position, Avatar/FriendAvatar, FriendName,
 //                       CoinsCount), MyRank/{Avatar, Name, Coins, Position}, PrevPage, NextPage, CloseButton}
 //   RemoveFriendDialog  Panel/{Message, ConfirmButton, CancelButton}
 //   InvitationWindow    Panel/{Message, Stake, AcceptButton, RejectButton, OkButton}

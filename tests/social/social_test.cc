@@ -325,8 +325,8 @@ TEST(Social, AShareOnTheSocialNetworkPaysItsRewardOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const size_t before = ann.social->shares.size();
-    ann.act([&] { gui->FacebookShare(); });
-    ann.act([&] { gui->FacebookShare(); });  // a second tap while the first is under way sends nothing
+    ann.act([&] { gui->SocialShare(); });
+    ann.act([&] { gui->SocialShare(); });  // a second tap while the first is under way sends nothing
     ASSERT_EQ(ann.social->shares.size(), before + 1);
     for (int i = 0; i < c.answers; ++i) ann.act([&] { ann.social->shares.back().answer(c.result); });
     devices.run(0.5);
@@ -338,7 +338,7 @@ TEST(Social, AShareOnTheSocialNetworkPaysItsRewardOnce) {
   // Signed in otherwise, a share does nothing.
   ann.act([&] { ann.app->prefs().SetString("LoggedType", "Guest"); });
   const size_t before = ann.social->shares.size();
-  ann.act([&] { gui->FacebookShare(); });
+  ann.act([&] { gui->SocialShare(); });
   EXPECT_EQ(ann.social->shares.size(), before);
 }
 
