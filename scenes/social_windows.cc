@@ -47,8 +47,8 @@ SceneObject& leaderboardRow(SceneObject& list) {
   label(row, "Position", "", {-250, 0}, 30, {80, 50}).bold = true;
   Text& name = label(row, "FriendName", "", {10, 0}, 30, {240, 50});
   name.alignment = TextAlign::Left;
-  picture(child(row, "CoinIcon", {160, 0}, {36, 36}), "coin");
-  Text& coins = label(row, "CoinsCount", "", {230, 0}, 28, {120, 50});
+  picture(child(row, "CoinIcon", {150, 0}, {36, 36}), "coin");
+  Text& coins = label(row, "CoinsCount", "", {240, 0}, 28, {120, 50});
   coins.alignment = TextAlign::Left;
   return row;
 }

@@ -2,11 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/my_player_data.h"
 #include "core/static_strings.h"
 #include "online/session_manager.h"
 #include "platform/services/backend_service.h"
 #include "platform/services/in_process_services.h"
+#include "platform/services/network_services.h"
+#include "server/net/service_front.h"
+#include "server/net/websocket_server.h"
 #include "scenes/all_scenes.h"
 #include "scenes/menu_scene.h"
 
@@ -38,21 +44,32 @@ void Device::writeRecord(const std::map<std::string, std::string>& values) {
     backend.updateStatistics({StatisticUpdate{StaticStrings::leaderboardName, std::stoi(coins->second)}},
                              [&] { --pending; }, [&](const ServiceError& e) { ADD_FAILURE() << e.message; --pending; });
   }
-  for (int i = 0; i < 600 && pending > 0; ++i) app->tick(kFrame);
+  for (int i = 0; i < 3000 && pending > 0; ++i) {
+    app->tick(kFrame);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
   EXPECT_EQ(pending, 0);
   // The device's own copy follows, as after a write of its own.
   for (auto& [k, v] : values) gm().myPlayerData.replaceLoadedValue(k, v);
 }
 
-Devices::Devices() {
+Devices::Devices(bool network) : network_(network) {
   registerAllScenes();
   HostedServicesSettings settings;
   settings.dataDir = serverDir_.path().string();
   services_ = std::make_shared<HostedServices>(settings);
+  if (network_) {
+    front_ = std::make_unique<ServiceFront>(*services_, 2, [](const std::string&) {});
+    WebSocketServerSettings ws;
+    ws.port = 0;  // a free one
+    server_ = std::make_unique<WebSocketServer>(ws, *front_);
+    server_->start();
+  }
 }
 
 Devices::~Devices() {
   while (!devices_.empty()) remove(*devices_.back());
+  if (server_) server_->stop();
 }
 
 Device& Devices::add(const std::string& name, std::filesystem::path dataDir) {
@@ -65,7 +82,12 @@ Device& Devices::add(const std::string& name, std::filesystem::path dataDir) {
   d->app = std::make_unique<App>(App::Options{.dataDir = dataDir, .seed = 500 + devices_.size(), .name = name});
   App& app = *d->app;
   d->log = std::make_unique<MemoryLogSink>(app.log());
-  installInProcessServices(app, services_);
+  if (network_) {
+    auto why = installNetworkServices(app, ServerConnectionSettings{fmt::format("ws://127.0.0.1:{}", server_->port())});
+    EXPECT_FALSE(why) << *why;
+  } else {
+    installInProcessServices(app, services_);
+  }
   d->social = std::make_shared<RecordingSocialSdk>();
   app.provide<SocialSdk>(d->social);
   {
@@ -102,6 +124,7 @@ void Devices::remove(Device& device) {
 
 void Devices::tick() {
   for (auto& d : devices_) d->app->tick(kFrame);
+  if (network_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void Devices::run(double seconds) {

@@ -1,6 +1,7 @@
 // Devices for the social scenario tests: real game devices in one process on the virtual clock, each from
 // its start screen through the guest sign-in to the main menu, over one shared set of in-process services
-// (the backend, the room service and the chat service). A device has its own data folder, so a device made
+// (the backend, the room service and the chat service) — in this process, or behind a real network server
+// on loopback that every device reaches through the network bindings. A device has its own data folder, so a device made
 // again on the same folder is the same installation (the same player) starting anew. Its social network
 // is a stand-in that records link shares and answers them when the test says.
 #pragma once
@@ -17,6 +18,11 @@
 #include "platform/services/social_sdk.h"
 #include "server/hosted_services.h"
 #include "test_support.h"
+
+namespace td {
+class ServiceFront;
+class WebSocketServer;
+}  // namespace td
 
 namespace td::social_test {
 
@@ -66,7 +72,9 @@ struct Device {
 
 class Devices {
  public:
-  Devices();
+  // `network`: the devices speak to a network server (on a free loopback port) holding the services; each
+  // frame then also lets a little real time pass, for the server's answers.
+  explicit Devices(bool network = false);
   ~Devices();
 
   // A new device signed in as a guest and showing the menu; `dataDir` of an earlier device makes it that
@@ -85,9 +93,12 @@ class Devices {
   void befriend(Device& a, Device& b);
 
  private:
+  bool network_ = false;
   testing::TempDir serverDir_;
   std::vector<std::unique_ptr<testing::TempDir>> dirs_;
   std::shared_ptr<HostedServices> services_;
+  std::unique_ptr<ServiceFront> front_;
+  std::unique_ptr<WebSocketServer> server_;
   std::vector<std::unique_ptr<Device>> devices_;
 };
 

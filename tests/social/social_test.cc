@@ -82,8 +82,13 @@ void challenge(Devices& devices, Device& host, const std::string& friendName) {
   EXPECT_FALSE(host.shown("FriendsWindow"));  // the list closes on a challenge
 }
 
-TEST(Social, TwoFriendsSeeEachOtherComeOnlineAndGoOffline) {
-  Devices devices;
+// In this process and over the network server.
+class SocialOverBothBindings : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Bindings, SocialOverBothBindings, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Network" : "InProcess"; });
+
+TEST_P(SocialOverBothBindings, TwoFriendsSeeEachOtherComeOnlineAndGoOffline) {
+  Devices devices(GetParam());
   Device& ann = devices.add("ann");
   Device* bob = &devices.add("bob");
   const std::filesystem::path bobFolder = bob->dataDir;
@@ -110,8 +115,8 @@ TEST(Social, TwoFriendsSeeEachOtherComeOnlineAndGoOffline) {
   EXPECT_TRUE(ann.log->contains("Status change for: " + bob->playerId + " to: 2"));
 }
 
-TEST(Social, AnAcceptedChallengeBringsBothIntoOnePrivateRoomWhereTheyPlay) {
-  Devices devices;
+TEST_P(SocialOverBothBindings, AnAcceptedChallengeBringsBothIntoOnePrivateRoomWhereTheyPlay) {
+  Devices devices(GetParam());
   Device& ann = devices.add("ann");
   Device& bob = devices.add("bob");
   name(ann, "Ann", 1, 50000);
@@ -210,8 +215,8 @@ TEST(Social, AnInvitationFromOneselfOrWithoutTheMarkerOrMalformedIsDropped) {
   EXPECT_EQ(dropped, 4);
 }
 
-TEST(Social, TheLeaderboardListsThePlayersInCoinOrderWithNamesPicturesAndTheOwnRank) {
-  Devices devices;
+TEST_P(SocialOverBothBindings, TheLeaderboardListsThePlayersInCoinOrderWithNamesPicturesAndTheOwnRank) {
+  Devices devices(GetParam());
   struct Player {
     const char* name;
     int avatar;
@@ -249,8 +254,8 @@ TEST(Social, TheLeaderboardListsThePlayersInCoinOrderWithNamesPicturesAndTheOwnR
 
 // Three players in a private room's match: one sends a friend request from another's information window;
 // the dialog opens on that player only, and accepting makes them friends.
-TEST(Social, AFriendRequestSentInAMatchArrivesAsTheDialogOnTheTargetOnly) {
-  Devices devices;
+TEST_P(SocialOverBothBindings, AFriendRequestSentInAMatchArrivesAsTheDialogOnTheTargetOnly) {
+  Devices devices(GetParam());
   Device& ann = devices.add("ann");
   Device& bob = devices.add("bob");
   Device& cid = devices.add("cid");
