@@ -5,11 +5,17 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/player_object.h"
 #include "core/static_strings.h"
 #include "match/auto_player.h"
 #include "match/game_gui_controller.h"
 #include "menu/friends_menu.h"
+#include "menu/in_match_add_friend.h"
+#include "platform/engine/platform_services.h"
+#include "platform/services/backend_service.h"
 #include "online/private_room_code.h"
 #include "platform/services/chat_service.h"
 #include "platform/services/room_service.h"
@@ -345,6 +351,128 @@ TEST(Social, AShareOnTheSocialNetworkPaysItsRewardOnce) {
   const size_t before = ann.social->shares.size();
   ann.act([&] { gui->SocialShare(); });
   EXPECT_EQ(ann.social->shares.size(), before);
+}
+
+
+// Accepting while waiting at a public table leaves that room first and joins the invitation's room once,
+// when the room service is back at its master.
+TEST(Social, AcceptingWhileWaitingInAnotherRoomLeavesItFirst) {
+  Devices devices;
+  Device& ann = devices.add("ann");
+  Device& bob = devices.add("bob");
+  name(ann, "Ann", 1, 50000);
+  name(bob, "Bob", 3, 50000);
+  devices.befriend(ann, bob);
+  const std::string code = createPrivateRoom(devices, ann);
+  ASSERT_TRUE(bob.tap("MenuCanvas/TwoPlayersButton"));
+  ASSERT_TRUE(bob.tap("GameConfiguration/Panel/PlayButton"));
+  ASSERT_TRUE(devices.runUntil([&] { return bob.app->get<RoomService>()->inRoom(); }));
+  const std::string publicRoom = bob.app->get<RoomService>()->room()->name;
+  challenge(devices, ann, "Bob");
+  ASSERT_TRUE(devices.runUntil([&] { return bob.shown("InvitationWindow"); }));
+  ASSERT_TRUE(bob.tap("InvitationWindow/Panel/AcceptButton"));
+  ASSERT_TRUE(devices.runUntil([&] { return ann.gm().currentPlayersCount == 2; }));
+  EXPECT_NE(publicRoom, code);
+  EXPECT_EQ(bob.app->get<RoomService>()->room()->name, code);
+  EXPECT_EQ(bob.log->count("Trying to join room: " + code), 1);
+  EXPECT_EQ(bob.gm().type, MyGameType::Private);
+  EXPECT_EQ(bob.gm().payoutCoins, 2000);
+}
+
+// The room events a device receives, by code.
+class EventLog : public RoomServiceListener {
+ public:
+  void onEvent(uint8_t code, const EventContent& content, int) override { events.push_back({code, content}); }
+  std::vector<std::pair<uint8_t, EventContent>> events;
+};
+
+// Two players in a private room's match, the host having made the room.
+void startPrivateMatch(Devices& devices, Device& host, Device& guest) {
+  const std::string code = createPrivateRoom(devices, host);
+  ASSERT_TRUE(guest.tap("MenuCanvas/JoinByCodeButton"));
+  guest.act([&] { guest.at("EnterPrivateCodeDialog/Panel/CodeField")->GetComponent<InputField>()->setText(code); });
+  ASSERT_TRUE(guest.tap("EnterPrivateCodeDialog/Panel/JoinButton"));
+  ASSERT_TRUE(devices.runUntil([&] { return host.gm().currentPlayersCount == 2; }));
+  ASSERT_TRUE(host.tap("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate"));
+  ASSERT_TRUE(devices.runUntil([&] { return inMatch(host) && inMatch(guest); }, 30));
+  devices.run(1);
+}
+
+// The match's small menu adds the room's opponent as a friend and tells the room (event 192, the number 1);
+// a player whose opponent already is a friend never sees the button.
+TEST(Social, TheSmallMenuAddsTheOpponentAndTellsTheRoom) {
+  Devices devices;
+  Device& ann = devices.add("ann");
+  Device& bob = devices.add("bob");
+  name(ann, "Ann", 1, 50000);
+  name(bob, "Bob", 3, 50000);
+  bool added = false;
+  bob.act([&] {
+    bob.app->get<BackendService>()->addFriend(ann.playerId, [&] { added = true; }, [](const ServiceError&) {});
+  });
+  ASSERT_TRUE(devices.runUntil([&] { return added; }));
+  startPrivateMatch(devices, ann, bob);
+  EventLog bobEvents;
+  bob.app->get<RoomService>()->addListener(&bobEvents);
+
+  EXPECT_TRUE(bob.log->contains("Already friends"));
+  EXPECT_FALSE(bob.at("SmallMenu/Panel/AddFriendButton")->activeSelf());
+  EXPECT_TRUE(ann.at("SmallMenu/Panel/AddFriendButton")->activeSelf());
+  ASSERT_TRUE(ann.tap("GameScene/GameGUI/FriendMenuButton"));
+  ASSERT_TRUE(ann.tap("SmallMenu/Panel/AddFriendButton"));
+  ASSERT_TRUE(devices.runUntil([&] { return ann.log->contains("Added friend successfully"); }));
+  EXPECT_FALSE(ann.at("SmallMenu/Panel/AddFriendButton")->activeSelf());
+  EXPECT_FLOAT_EQ(ann.at("SmallMenu/Panel")->rect().size.y, InMatchAddFriend::kShortHeight);
+  devices.run(0.5);
+  bool told = false;
+  for (auto& [code, content] : bobEvents.events)
+    told |= code == match::kFriendAddedInMatch && content == EventContent{int32_t{1}};
+  EXPECT_TRUE(told);
+  bob.app->get<RoomService>()->removeListener(&bobEvents);
+  auto account = devices.services().store().findAccount(AccountKey::PlayerId, ann.playerId);
+  ASSERT_TRUE(account);
+  auto friends = devices.services().store().friends(account->no);
+  ASSERT_EQ(friends.size(), 1u);
+  EXPECT_EQ(friends[0].playerId, bob.playerId);
+}
+
+// The platform of a device that can write screenshots: each capture notes whether a file was there.
+class CapturingPlatform : public HeadlessPlatform {
+ public:
+  bool captureScreenshot(const std::string& path) override {
+    screenshots.push_back(path);
+    if (!canCapture) return false;
+    foundOldFile = std::filesystem::exists(path);
+    std::ofstream(path) << "png";
+    return true;
+  }
+  bool canCapture = true;
+  bool foundOldFile = false;
+};
+
+TEST(Social, AScreenshotIsSharedWithItsTextOnlyWhenItWasWritten) {
+  Devices devices;
+  Device& ann = devices.add("ann");
+  ASSERT_TRUE(ann.tap("MenuCanvas/PlayOfflineButton"));
+  ASSERT_TRUE(ann.tap("TablesCanvas/Table2_500"));
+  ASSERT_TRUE(devices.runUntil([&] { return inMatch(ann); }, 30));
+  GameGUIController* gui = findGameGui(*ann.app);
+  auto platform = std::make_unique<CapturingPlatform>();
+  CapturingPlatform* p = platform.get();
+  ann.app->setPlatform(std::move(platform));
+  const std::filesystem::path file = ann.dataDir / GameGUIController::kScreenshotFile;
+  std::ofstream(file) << "an earlier screenshot";
+
+  ann.act([&] { gui->ShareScreenShot(); });
+  const std::string text = StaticStrings::ShareScreenShotText + " " + StaticStrings::StorePageAddress;
+  ASSERT_EQ(p->shared.size(), 1u);
+  EXPECT_EQ(p->shared[0], file.string() + "\n" + text);
+  EXPECT_FALSE(p->foundOldFile);  // the earlier file went first
+  EXPECT_TRUE(ann.log->contains("Screenshot path: " + file.string() + " Text: " + text));
+
+  p->canCapture = false;
+  ann.act([&] { gui->ShareScreenShot(); });
+  EXPECT_EQ(p->shared.size(), 1u);  // nothing to share
 }
 
 }  // namespace
