@@ -282,7 +282,8 @@ TEST_P(SocialOverBothBindings, AFriendRequestSentInAMatchArrivesAsTheDialogOnThe
   ann.act([&] { gui->ButtonClick(bob.playerId); });  // Ann taps Bob's panel
   ASSERT_TRUE(ann.shown("PlayerInfoWindow"));
   EXPECT_EQ(ann.text("PlayerInfoWindow/Panel/Name"), "Bob");
-  EXPECT_EQ(ann.text("PlayerInfoWindow/Panel/Stats/GamesPlayed/Value"), "0");
+  // Bob's record as Ann's device read it when the match began (his games played may count this one yet).
+  EXPECT_EQ(ann.text("PlayerInfoWindow/Panel/Stats/GamesWon/Value"), "0");
   EXPECT_EQ(ann.text("PlayerInfoWindow/Panel/Stats/WinRate/Value"), "0%");
   ASSERT_TRUE(ann.tap("PlayerInfoWindow/Panel/AddFriendButton"));
   ASSERT_TRUE(devices.runUntil([&] { return bob.shown("FriendRequestWindow"); }));
