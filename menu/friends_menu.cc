@@ -284,7 +284,7 @@ void FriendsMenu::ChallengeFriend(const std::string& id) {
   if (gm.privateRoomID.empty()) {
     app().log().info("Challenge friend: no private room to invite to");
     if (Text* n = notice.get()) {
-      n->text = "Create a private room first, then invite from its waiting screen";
+      n->text = kNoRoomText;
       n->gameObject().SetActive(true);
     }
     return;

@@ -46,6 +46,7 @@ class FriendsMenu : public Component {
   static constexpr const char* kUnnamedPlayer = "Player";
   static constexpr float rowHeight = 104;
   static constexpr const char* kNoFriendsText = "No friends yet: add players from their panel in a match";
+  static constexpr const char* kNoRoomText = "Create a private room first, then invite from its waiting screen";
 
   // --- scene references
   Ref<SceneObject> list, listLeaderboards;   // row containers
