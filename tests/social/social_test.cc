@@ -380,6 +380,34 @@ TEST(Social, AcceptingWhileWaitingInAnotherRoomLeavesItFirst) {
   EXPECT_EQ(bob.gm().payoutCoins, 2000);
 }
 
+// A friend removed from the list is no longer followed: opening the list again unregisters the old ids
+// before registering the new ones, so that player's presence stops arriving.
+TEST(Social, ARemovedFriendsPresenceNoLongerArrives) {
+  Devices devices;
+  Device& ann = devices.add("ann");
+  Device& bob = devices.add("bob");
+  name(ann, "Ann", 1, 5000);
+  name(bob, "Bob", 3, 5000);
+  devices.befriend(ann, bob);
+  ASSERT_TRUE(ann.tap("MenuCanvas/FriendsButton"));
+  ASSERT_TRUE(devices.runUntil([&] { return friendRows(ann) == std::vector<std::string>{"Bob Online"}; }));
+  ASSERT_TRUE(ann.tap("FriendsWindow/Panel/List/Friend0/DeleteFriend"));
+  EXPECT_EQ(ann.text("RemoveFriendDialog/Panel/Message"), "Remove Bob from your friends?");
+  ASSERT_TRUE(ann.tap("RemoveFriendDialog/Panel/ConfirmButton"));
+  EXPECT_FALSE(ann.shown("RemoveFriendDialog"));
+  ASSERT_TRUE(devices.runUntil([&] { return ann.log->contains("Removed friend successfully"); }));
+  EXPECT_TRUE(friendRows(ann).empty());
+  ASSERT_TRUE(ann.tap("FriendsWindow/Panel/CloseButton"));
+  ASSERT_TRUE(ann.tap("MenuCanvas/FriendsButton"));
+  ASSERT_TRUE(devices.runUntil([&] { return ann.shown("FriendsWindow/Panel/Notice"); }));
+  EXPECT_EQ(ann.text("FriendsWindow/Panel/Notice"), FriendsMenu::kNoFriendsText);
+  EXPECT_TRUE(ann.gm().friendsIDForStatus.empty());
+  const std::string offline = "Status change for: " + bob.playerId + " to: 0";
+  devices.remove(bob);
+  devices.run(2);
+  EXPECT_FALSE(ann.log->contains(offline));
+}
+
 // The room events a device receives, by code.
 class EventLog : public RoomServiceListener {
  public:
