@@ -3,13 +3,14 @@
 // (the backend, the room service and the chat service) — in this process, or behind a real network server
 // on loopback that every device reaches through the network bindings. A device has its own data folder, so a device made
 // again on the same folder is the same installation (the same player) starting anew. Its social network
-// is a stand-in that records link shares and answers them when the test says.
+// is a stand-in that records link shares and app requests and answers them when the test says.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,21 @@ class RecordingSocialSdk : public SocialSdk {
                  std::function<void(const ShareResult&)> callback) override {
     shares.push_back({url, title, std::move(callback)});
   }
+  void appRequest(const std::string& message, const std::optional<std::vector<std::string>>& recipients,
+                  std::function<void(const AppRequestResult&)> callback) override {
+    requests.push_back({message, recipients.value_or(std::vector<std::string>{}), std::move(callback)});
+  }
   struct Share {
     std::string url, title;
     std::function<void(const ShareResult&)> answer;
   };
+  struct Request {
+    std::string message;
+    std::vector<std::string> recipients;
+    std::function<void(const AppRequestResult&)> answer;
+  };
   std::vector<Share> shares;
+  std::vector<Request> requests;
 };
 
 struct Device {

@@ -408,6 +408,35 @@ TEST(Social, ARemovedFriendsPresenceNoLongerArrives) {
   EXPECT_FALSE(ann.log->contains(offline));
 }
 
+// An app request to one friend pays the invitation reward when it was neither cancelled nor failed.
+TEST(Social, AnAppRequestToAFriendPaysTheInvitationRewardWhenSent) {
+  Devices devices;
+  Device& ann = devices.add("ann");
+  name(ann, "Ann", 1, 1000);
+  struct Case {
+    const char* what;
+    AppRequestResult result;
+    int paid;
+  };
+  const Case cases[] = {
+      {"cancelled", {.cancelled = true}, 0},
+      {"failed", {.error = "no network"}, 0},
+      {"sent", {.rawResult = "{}"}, StaticStrings::rewardCoinsForFriendInvite},
+  };
+  int expected = ann.gm().myPlayerData.GetCoins();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ann.act([&] { menuOf(ann).InviteFriend("social-friend-7"); });
+    ASSERT_FALSE(ann.social->requests.empty());
+    EXPECT_EQ(ann.social->requests.back().message, StaticStrings::socialInviteMessage);
+    EXPECT_EQ(ann.social->requests.back().recipients, std::vector<std::string>{"social-friend-7"});
+    ann.act([&] { ann.social->requests.back().answer(c.result); });
+    devices.run(0.5);
+    expected += c.paid;
+    EXPECT_EQ(ann.gm().myPlayerData.GetCoins(), expected);
+  }
+}
+
 // The room events a device receives, by code.
 class EventLog : public RoomServiceListener {
  public:
