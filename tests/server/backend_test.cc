@@ -559,7 +559,9 @@ TEST_F(BackendTest, ADisplayNameThatIsAPlayerIdOtherThanOnesOwnIsRefused) {
   for (const Case& c : cases) {
     auto r = backend->updateDisplayName(a.sessionTicket, c.name);
     EXPECT_EQ(r.ok(), c.accepted) << c.name;
-    if (!c.accepted) EXPECT_EQ(r.error().code, ServiceErrorCode::InvalidRequest) << c.name;
+    if (!c.accepted) {
+      EXPECT_EQ(r.error().code, ServiceErrorCode::InvalidRequest) << c.name;
+    }
   }
   // The refused names left the last accepted one in place: b's row is still b, a's is "Ann".
   auto rows = backend->getLeaderboard(a.sessionTicket, "coinsLeaderboard", 10);
