@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "core/game_manager.h"
 #include "core/my_player_data.h"
@@ -60,7 +59,6 @@ void SessionManager::GetBackendFriends() {
         app().log().info(fmt::format("Friends count: {}", friends.size()));
         if (chatClient && !gm.friendsIDForStatus.empty()) chatClient->removeFriends(gm.friendsIDForStatus);
         std::vector<std::string> ids, names, statusIds;
-        auto rowNames = std::make_shared<std::vector<std::string>>();
         for (std::size_t n = 0; n < friends.size(); ++n) {
           const FriendInfo& f = friends[n];
           ids.push_back(f.playerId);
@@ -68,7 +66,6 @@ void SessionManager::GetBackendFriends() {
           names.emplace_back();
           statusIds.push_back(f.playerId);
         }
-        *rowNames = names;
         gm.friendsIDForStatus = statusIds;
         if (chatClient && !statusIds.empty()) chatClient->addFriends(statusIds);
         FriendsMenu* menu = gm.friendsMenu.get();
@@ -80,10 +77,9 @@ void SessionManager::GetBackendFriends() {
           const std::string displayName = friends[n].displayName;
           backend()->getUserData(
               friends[n].playerId,
-              guarded([this, n, displayName, rowNames](const UserData& record) {
+              guarded([this, n, displayName](const UserData& record) {
                 App::Scope scope(app());
                 const std::string name = rowName(record);
-                (*rowNames)[n] = name;
                 app().log().info("Added " + name);
                 if (FriendsMenu* m = GameManager::Instance().friendsMenu.get())
                   m->updateName(static_cast<int>(n), name, displayName);
