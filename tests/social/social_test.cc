@@ -161,13 +161,13 @@ TEST_P(SocialOverBothBindings, AnAcceptedChallengeBringsBothIntoOnePrivateRoomWh
 TEST(Social, RefusedAndSwitchedOffInvitationsChangeNothing) {
   struct Case {
     const char* what;
-    int switchValue;          // StaticStrings::PrivateRoomKey on the invited device
+    bool switchedOff;         // the invited player turned invitations off in the settings window
     bool dialogShown;
     const char* logLine;      // on the invited device; empty: none expected
   };
   const Case cases[] = {
-      {"refused", 0, true, ""},
-      {"switched off", 1, false, "Invitations OFF"},
+      {"refused", false, true, ""},
+      {"switched off", true, false, "Invitations OFF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,7 +177,14 @@ TEST(Social, RefusedAndSwitchedOffInvitationsChangeNothing) {
     name(ann, "Ann", 1, 50000);
     name(bob, "Bob", 3, 50000);
     devices.befriend(ann, bob);
-    bob.act([&] { bob.app->prefs().SetInt(StaticStrings::PrivateRoomKey, c.switchValue); });
+    if (c.switchedOff) {
+      ASSERT_TRUE(bob.tap("MenuCanvas/SettingsButton"));
+      devices.run(0.5);  // the window opens
+      ASSERT_TRUE(bob.tap("SettingsWindow/Panel/PrivateRoomRequests/Switch"));
+      EXPECT_NE(bob.app->prefs().GetInt(StaticStrings::PrivateRoomKey, 0), 0);
+      ASSERT_TRUE(bob.tap("SettingsWindow/Panel/CloseButton"));
+      devices.run(0.5);
+    }
     const int stakeBefore = bob.gm().payoutCoins;
 
     createPrivateRoom(devices, ann);
