@@ -23,6 +23,24 @@ enum class ServiceErrorCode {
   Unreachable,         // the service could not be reached (no connection, or it was lost before the answer)
 };
 
+// The code's name ("NotFound", ...), for log lines that report the error code.
+inline const char* serviceErrorCodeName(ServiceErrorCode code) {
+  switch (code) {
+    case ServiceErrorCode::InvalidRequest: return "InvalidRequest";
+    case ServiceErrorCode::NotAuthenticated: return "NotAuthenticated";
+    case ServiceErrorCode::InvalidCredentials: return "InvalidCredentials";
+    case ServiceErrorCode::TooManyAttempts: return "TooManyAttempts";
+    case ServiceErrorCode::NotFound: return "NotFound";
+    case ServiceErrorCode::AlreadyExists: return "AlreadyExists";
+    case ServiceErrorCode::Forbidden: return "Forbidden";
+    case ServiceErrorCode::LimitExceeded: return "LimitExceeded";
+    case ServiceErrorCode::NotConfigured: return "NotConfigured";
+    case ServiceErrorCode::StorageFailure: return "StorageFailure";
+    case ServiceErrorCode::Unreachable: return "Unreachable";
+  }
+  return "Unknown";
+}
+
 struct ServiceError {
   ServiceErrorCode code = ServiceErrorCode::InvalidRequest;
   std::string message;  // short, shown to players or logged

@@ -83,6 +83,8 @@ struct StaticStrings {
   // means nothing here).
   static inline const std::string SharePrivateLinkHowToJoin =
       "To join: open Tumbledash, tap Join by Code in the main menu and enter the code.";
+  // The game's page in the app store; it ends with the application identifier.
+  static inline const std::string StorePageAddress = "market://details?id=com.tumbledash.mobile";
   static inline const std::string ShareScreenShotText =
       "I finished game in Tumbledash. It's my score :-) Join me and download Tumbledash:";
   static inline const std::string socialInviteMessage = "Come play this great game!";

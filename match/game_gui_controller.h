@@ -54,6 +54,7 @@
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/services/room_service.h"
+#include "platform/services/social_sdk.h"
 
 namespace td {
 
@@ -147,6 +148,7 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   // these when it exists in the scene.
   std::function<void(int playerIndex)> onShowPlayerInfo;
   std::function<void(const std::string& senderId, const std::string& senderName)> onFriendRequest;
+  Ref<SceneObject> addedFriendWindow;  // the confirmation shown after a friend request, whatever its outcome
 
   // ------------------------------------------------------------------ lifecycle
   void Awake() override;
@@ -203,6 +205,19 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   // ------------------------------------------------------------------ panels and chat
   void ButtonClick(const std::string& id);
   void ShowHideChatWindow();
+  // The player-information window's friend button: asks the backend to add CurrentPlayerID as a friend
+  // and tells that player (event 177); a bot gets the confirmation without either.
+  void AddFriendButtonClick();
+  // Shares a screenshot of the match with ShareScreenShotText and the store page through the platform's
+  // share sheet; the file is kScreenshotFile in the data folder.
+  void ShareScreenShot();
+  static constexpr const char* kScreenshotFile = "match_result.png";
+  // A link to the store page on the social network, for a player signed in with it ("LoggedType" is
+  // "Facebook"); ShareCallback pays rewardCoinsForShareViaSocial for it at most once.
+  void SocialShare();
+  // The answer to the share that is under way; an answer with no share under way (a second answer to the
+  // same share) is logged and dropped.
+  void ShareCallback(const ShareResult& result);
   // Shows a phrase (emojiIndex < 0) or an emoji in the bubble of every seat with that id.
   void showInBubble(const std::string& senderId, const std::string& phrase, int emojiIndex);
 
@@ -260,6 +275,7 @@ class GameGUIController : public Component, public RoomServiceListener, public I
 
   void writeRecord(const match::RecordUpdate& update);
   void payLocal(int place);
+  bool shareUnderWay_ = false;  // a social share was sent and has not been answered
   bool boardFrozen() const;
   void endFrozenMatch();
 

@@ -1,6 +1,6 @@
 // InitMenuScript: the rest of the menu's start sequence and the actions beyond the tables — rate prompt,
-// store page, privacy policy, screenshot, sign-out, rename, and the social and advertising buttons, which go
-// through the App's MenuHooks.
+// store page, privacy policy, screenshot, sign-out, rename, the friends and leaderboard lists (through the
+// session manager), and the social and advertising buttons, which go through the App's MenuHooks.
 #include <string>
 
 #include "core/game_manager.h"
@@ -87,7 +87,7 @@ void InitMenuScript::showAd(AdLocation location) {
 
 void InitMenuScript::QuitApp() {
   app().prefs().SetInt(kGameRatedKey, 1);
-  app().platform().openUrl(kStorePageAddress);
+  app().platform().openUrl(StaticStrings::StorePageAddress);
 }
 
 void InitMenuScript::openPolicy() {
@@ -200,14 +200,14 @@ void InitMenuScript::InviteSocialFriends() {
 void InitMenuScript::showFriends() {
   showAd(AdLocation::FriendsWindow);
   App::Scope scope(app());
-  if (const MenuHooks* h = hooks(); h && h->showFriends) h->showFriends();
+  if (SessionManager* s = GameManager::Instance().sessionManager.get()) s->GetBackendFriends();
   else notAvailable();
 }
 
 void InitMenuScript::showLeaderboards() {
   showAd(AdLocation::LeaderboardsWindow);
   App::Scope scope(app());
-  if (const MenuHooks* h = hooks(); h && h->showLeaderboards) h->showLeaderboards();
+  if (SessionManager* s = GameManager::Instance().sessionManager.get()) s->GetLeaderboards();
   else notAvailable();
 }
 

@@ -66,9 +66,8 @@ class InitMenuScript : public Component {
   static constexpr const char* kGamesPlayedKey = "GamesPlayed";
   static constexpr const char* kGuestPlayerNameKey = "GuestPlayerName";
   static constexpr const char* kScreenshotName = "TestScreenshot.png";
-  // The store page of the game: "market://details?id=" and the application's package identifier.
-  static constexpr const char* kStorePageAddress = "market://details?id=com.tumbledash.mobile";
-  // The rate action: "GameRated" := 1 (the prompt never shows again) and the store page opens.
+  // The rate action: "GameRated" := 1 (the prompt never shows again) and the store page
+  // (StaticStrings::StorePageAddress) opens.
   void QuitApp();
   void openPolicy();
   void TakeScreenshot();

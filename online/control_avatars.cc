@@ -5,6 +5,7 @@
 #include "core/game_manager.h"
 #include "core/static_strings.h"
 #include "online/room_matchmaker.h"
+#include "online/session_manager.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/app.h"
 #include "platform/engine/audio_source.h"
@@ -56,7 +57,10 @@ void ControlAvatars::setStartButtonPrivate(bool usable) {
   if (Text* caption = startCaption.get()) caption->text = usable ? kStartCaption : kWaitingCaption;
 }
 
-void ControlAvatars::InvitePressed() { showNotice(kInviteText); }
+void ControlAvatars::InvitePressed() {
+  if (SessionManager* session = GameManager::Instance().sessionManager.get()) session->GetBackendFriends();
+  else showNotice(kInviteText);
+}
 
 void ControlAvatars::showNotice(const std::string& text) {
   if (Text* n = notice.get()) {

@@ -94,13 +94,13 @@ class ControlAvatars : public Component {
   void hideMessageBubble();
   // The join-failed window's button: hides it and the screen.
   void closeJoinFailed();
-  // An Invite button: friends cannot be invited from this screen yet.
+  // An Invite button: opens the friends list, whose challenge buttons invite into this room.
   void InvitePressed();
   void showNotice(const std::string& text);
 
   static constexpr const char* kStartCaption = "Start";
   static constexpr const char* kWaitingCaption = "Waiting for a player...";
-  static constexpr const char* kInviteText = "Inviting friends is not here yet: share the room code";
+  static constexpr const char* kInviteText = "Friends cannot be listed now: share the room code";
   static constexpr float kNoticeSeconds = 3.0f;
 
   static constexpr float kCancelDelay = 3.0f;

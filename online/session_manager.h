@@ -170,6 +170,20 @@ class SessionManager : public Component, public RoomServiceListener, public Chat
   // (rooms, bots and the start of a match; presence invitations; friends and leaderboard queries)
   // Declared here and defined in their own files by the work that adds them.
 
+  // --- friends and leaderboard queries, invitations (session_social.cc)
+  // Reads the friends list, registers the friends with the chat service for their presence (unregistering
+  // the ones of the last reading) and hands the rows to the friends menu, then each friend's name as its
+  // record arrives.
+  void GetBackendFriends();
+  // Reads the coins leaderboard (the top rows and the local player's own position) into the friends menu.
+  void GetLeaderboards();
+  // Sends the private-room invitation "INVITE_TO_PLAY_PRIVATE;<name>;<tail>" to `userId`; the friends menu
+  // passes "<stake>;<room code>" as the tail.
+  void challengeFriend(const std::string& userId, const std::string& tail);
+  static constexpr const char* kInvitationMarker = "INVITE_TO_PLAY_PRIVATE";
+  // ChatServiceListener: an invitation from another player opens the menu's invitation dialog.
+  void onPrivateMessage(const std::string& sender, const std::string& message, const std::string& channel) override;
+
   // --- rooms, bots and the start of a match (session_matchmaking.cc). The work is done by this manager's
   // RoomMatchmaker (online/room_matchmaker.h), made on first use; its timers ("StartGameWithBots", ...) and
   // routines run on this component, and the room events below are forwarded to it.

@@ -54,6 +54,10 @@ void SessionManager::getPlayerDataRequest() {
         App::Scope scope(app());
         GameManager::Instance().myPlayerData = MyPlayerData(std::move(values), true);
         app().log().info("Get player data request finish!!");
+        // The coins statistic follows every coin change, but a new account's first coins were written
+        // before its record was loaded: without this the player would be missing from the leaderboard
+        // until its coins next change.
+        td::UpdatePlayerLeaderboard();
         if (menuRoutine_) StopCoroutine(menuRoutine_);
         menuRoutine_ = StartCoroutine(loadSceneMenu());
       }),

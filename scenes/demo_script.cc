@@ -50,6 +50,18 @@ wait 1
 screenshot 05-profile.png
 tap EditProfile/Panel/CloseButton
 waitgone EditProfile 5
+tap FriendsButton
+waitfor FriendsWindow/Panel/List 10
+wait 1
+screenshot 05a-friends.png
+tap FriendsWindow/Panel/CloseButton
+waitgone FriendsWindow 5
+tap LeaderboardsButton
+waitfor LeaderboardsWindow/Panel/MyRank 10
+wait 1
+screenshot 05b-leaderboard.png
+tap LeaderboardsWindow/Panel/CloseButton
+waitgone LeaderboardsWindow 5
 tap TwoPlayersButton
 waitfor GameConfiguration/Panel/PlayButton 10
 tap GameConfiguration/Panel/ModeToggles/Classic

@@ -11,6 +11,7 @@
 #include "match/match_hud.h"
 #include "platform/engine/app.h"
 #include "platform/engine/widgets.h"
+#include "scenes/match_social.h"
 
 namespace td {
 
@@ -54,6 +55,7 @@ void buildGameScene(App& app) {
   }
   parts.board = board.picture;
   MatchHud hud = buildMatchHud(root, parts);
+  buildMatchSocial(root, *hud.gui);
   board.controller->GameGui = hud.root;
   // A tap on a padlock says what it means.
   for (SceneObject* lock : board.homeLocks)

@@ -22,6 +22,7 @@
 #include "platform/engine/spinner.h"
 #include "platform/engine/widgets.h"
 #include "scenes/menu_windows.h"
+#include "scenes/social_windows.h"
 #include "scenes/ui_builders.h"
 
 namespace td {
@@ -236,7 +237,7 @@ MatchScreen buildMatchScreen(App& app) {
     screen.OppoAvatarImage[i] = &picture(child(avatar, "AvatarImage", {0, 0}, {150, 150}), "avatar_0");
     avatar.SetActive(false);
     screen.OppoAvatar[i] = &avatar;
-    // Inviting comes with the friends list; until then the button says so.
+    // Opens the friends list, whose rows invite into this room.
     SceneObject& invite =
         button(place_, "InviteButton", "Invite", {0, -95}, [s = &screen] { s->InvitePressed(); }, {160, 56}, "button_yellow")
             .gameObject();
@@ -318,6 +319,7 @@ void buildMenuScene(App& app) {
   // Settings, fortune wheel, shop, rename, rate prompt and the menu's other buttons; the dialogs below are
   // made after them, so that they show on top of those windows.
   buildMenuWindows(app, script, *main.canvas);
+  buildSocialWindows(app);
   SceneObject& notEnough = messageDialog(app, "NotEnoughCoinsDialog", "You don't have enough coins");
   SceneObject& notAvailable = messageDialog(app, "NotAvailableDialog", "Not available yet");
   SceneObject& cookies = buildConsentDialog(app, script.gameObject());

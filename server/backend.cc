@@ -56,6 +56,16 @@ std::string customIdDigest(std::string_view customId) {
   return std::string(kCustomIdDigestMark) + secretDigest(customId);
 }
 
+// Player ids are 8 random bytes in upper-case hexadecimal (findOrCreate).
+constexpr std::size_t kPlayerIdLength = 16;
+
+// True when `name` reads as a player id in any letter case: such a display name would make the friends and
+// leaderboard rows, which read a player's record under the display name, show that other player.
+bool looksLikePlayerId(std::string_view name) {
+  return name.size() == kPlayerIdLength &&
+         std::all_of(name.begin(), name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
 ServiceError invalidLogin() {
   return serviceError(ServiceErrorCode::InvalidCredentials, "Invalid e-mail address or password");
 }
@@ -265,6 +275,13 @@ Result<std::string> Backend::updateDisplayName(std::string_view session, std::st
   return guarded([&]() -> Result<std::string> {
     auto account = sessionAccount(session);
     if (!account) return account.error();
+    // A display name is the player's own id or a name that no player id can be: another account's id (or
+    // anything shaped like one, so a later account cannot be named either) is refused.
+    if (name != account->playerId) {
+      const auto holder = store_.findAccount(AccountKey::PlayerId, name);
+      if ((holder && holder->no != account->no) || looksLikePlayerId(name))
+        return serviceError(ServiceErrorCode::InvalidRequest, "Display name must not be a player id");
+    }
     store_.setDisplayName(account->no, name);
     leaderboards_.renamed(account->no, name);
     return std::string(name);

@@ -52,6 +52,19 @@ waitline() {  # FILE REGEX SECONDS [PID]
   done
 }
 
+waitcount() {  # FILE REGEX COUNT SECONDS [PID]: until COUNT lines match
+  local file=$1 re=$2 count=$3 limit=$4 pid=${5:-} t=0
+  while [ "$(grep -Ec -- "$re" "$file" 2>/dev/null || true)" -lt "$count" ]; do
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      [ "$(grep -Ec -- "$re" "$file" 2>/dev/null || true)" -ge "$count" ] && return 0
+      return 1
+    fi
+    sleep 0.02
+    t=$((t + 1))
+    [ "$t" -lt $((limit * 50)) ] || return 1
+  done
+}
+
 # --- the shared engines
 mkfifo "$work/pg.in" "$work/pg.out" "$work/redis.in" "$work/redis.out"
 bash "$tools/throwaway_postgres.sh" <"$work/pg.in" >"$work/pg.out" &
@@ -272,8 +285,9 @@ for g in a1 a2 b1 b2; do start_game "$g" "$run/$g.script" "${nodeport[$g]}" $((s
 hold a1 a2 b1 b2
 meet a1 a2 || fail "the two games of node a did not meet"
 meet b1 b2 || fail "the two games of node b did not meet"
+# The coins statistic is written twice by then: with the coins loaded at sign-in, and with the stake taken.
 for g in a1 a2 b1 b2; do
-  waitline "$run/$g/tumbledash.log" '^\[tumbledash\] Leaderboard update Complete' 900 "${gpid[$g]}" || fail "game $g: no stake stored"
+  waitcount "$run/$g/tumbledash.log" '^\[tumbledash\] Leaderboard update Complete' 2 900 "${gpid[$g]}" || fail "game $g: no stake stored"
 done
 kill -KILL "$pidA"
 wait "$pidA" 2>/dev/null || true

@@ -61,6 +61,21 @@ waitline() {
   done
 }
 
+# waitcount FILE REGEX COUNT SECONDS [PID]: until COUNT lines of FILE match (0), the time runs out or PID
+# ended (1).
+waitcount() {
+  local file=$1 re=$2 count=$3 limit=$4 pid=${5:-} t=0
+  while [ "$(grep -Ec -- "$re" "$file" 2>/dev/null || true)" -lt "$count" ]; do
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      [ "$(grep -Ec -- "$re" "$file" 2>/dev/null || true)" -ge "$count" ] && return 0
+      return 1
+    fi
+    sleep 0.02
+    t=$((t + 1))
+    [ "$t" -lt $((limit * 50)) ] || return 1
+  done
+}
+
 grace=()
 [ "$mode" = game-killed ] && grace=(--rejoin-grace 5)
 start_server() {  # start_server DATA LOGNAME -> sets srv_pid, port
@@ -209,10 +224,11 @@ play_attempt() {  # play_attempt N: 0 when the two games met, 2 when the second 
   fi
   statusA=0 statusB=0
   case "$mode" in server-killed | game-killed)
-    # Both stakes taken and acknowledged: the match runs, and its start is in the store.
+    # Both stakes taken and acknowledged: the match runs, and its start is in the store. The coins
+    # statistic is written twice by then: with the coins loaded at sign-in, and with the stake taken.
     for g in A B; do
       log=log$g pid=pid$g
-      waitline "${!log}" '^\[tumbledash\] Leaderboard update Complete' 900 "${!pid}" || fail "game $g: no stake stored"
+      waitcount "${!log}" '^\[tumbledash\] Leaderboard update Complete' 2 900 "${!pid}" || fail "game $g: no stake stored"
     done
     if [ "$mode" = server-killed ]; then
       kill -KILL "$srv_pid"

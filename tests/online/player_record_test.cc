@@ -242,8 +242,14 @@ TEST_F(PlayerRecordTest, LoadingTheRecordFillsTheProfile) {
     manager->getPlayerDataRequest();
     EXPECT_FALSE(log.contains("Get player data request finish!!")) << "the answer comes between frames";
     app.tick(1.0 / 60);
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Get player data request!!", "MY DATA LOADED",
-                                                     "Get player data request finish!!"}));
+    // The loaded coins also go to the coins statistic; its answer comes in a later frame.
+    std::vector<std::string> lines = log.texts();
+    std::erase(lines, "Leaderboard update Complete");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Get player data request!!", "MY DATA LOADED",
+                                               "Get player data request finish!!"}));
+    log.clear();
+    app.tick(1.0 / 60);
+    EXPECT_TRUE(log.contains("Leaderboard update Complete"));
     EXPECT_EQ(gm.myPlayerData.GetCoins(), 5000);
     EXPECT_EQ(gm.nameMy, "Ana");
     ASSERT_TRUE(gm.avatarMy);

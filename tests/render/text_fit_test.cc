@@ -9,6 +9,7 @@
 #include "board/rule_variant.h"
 #include "match/leave_confirm_dialog.h"
 #include "menu/init_menu_script.h"
+#include "menu/friends_menu.h"
 #include "menu/sign_in_front.h"
 #include "online/control_avatars.h"
 #include "online/game_configuration_controller.h"
@@ -111,6 +112,10 @@ TEST_F(TextFit, TextsWrittenWhileThePlayerPlays) {
                 SignInFront::kProviderUnreachableShortText});
   checkWritten(kMenuSceneName, "MatchPlayers/MatchPlayersCanvas/StartButtonPrivate/Text",
                {ControlAvatars::kWaitingCaption});
+  checkWritten(kMenuSceneName, "FriendsWindow/Panel/Notice", {FriendsMenu::kNoFriendsText, FriendsMenu::kNoRoomText});
+  checkWritten(kMenuSceneName, "InvitationWindow/Panel/Message", {"Guest123456789 invite you to private room."});
+  checkWritten(kMenuSceneName, "RemoveFriendDialog/Panel/Message", {"Remove Guest1234567... from your friends?"});
+  checkWritten(kGameSceneName, "FriendRequestWindow/Panel/Message", {"Guest123456789 want to add you to Friends"});
   checkWritten(kLoginSplashScene, "LoginCanvas/SocialUnavailableText", {SignInFront::kSocialUnavailableText, SignInFront::kProviderUnreachableText});
   checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput", {"Email address already exists"});
   checkWritten(kLoginSplashScene, "IdRegisterDialog/InvalidInput/FieldText",

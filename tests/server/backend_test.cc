@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "server/sqlite_store.h"
 #include "server/test_support.h"
@@ -534,6 +535,47 @@ TEST_F(BackendTest, EverythingIsStillThereAfterARestart) {
 
 // A leaderboard row's names are kept beside the ranks: a read shows what this backend was told (a rename
 // through it at once), not what the store holds now, which a restart loads again with the ranks.
+// Leaderboard and friend rows read a player's record under its display name, so a display name must never
+// name another player: another account's id, in any letter case, or any text shaped like a player id.
+TEST_F(BackendTest, ADisplayNameThatIsAPlayerIdOtherThanOnesOwnIsRefused) {
+  auto a = guest("install-a");
+  auto b = guest("install-b");
+  setCoins(a, 500);
+  setCoins(b, 700);
+  std::string lowerB = b.playerId;
+  for (char& c : lowerB) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {a.playerId, true},           // its own id: what every account is named by the game
+      {b.playerId, false},          // another player's id
+      {lowerB, false},              // the same in lower case
+      {"0123456789ABCDEF", false},  // shaped like an id nobody holds yet
+      {"0123456789ABCDE", true},    // one character short of an id
+      {"Ann", true},
+  };
+  for (const Case& c : cases) {
+    auto r = backend->updateDisplayName(a.sessionTicket, c.name);
+    EXPECT_EQ(r.ok(), c.accepted) << c.name;
+    if (!c.accepted) {
+      EXPECT_EQ(r.error().code, ServiceErrorCode::InvalidRequest) << c.name;
+    }
+  }
+  // The refused names left the last accepted one in place: b's row is still b, a's is "Ann".
+  auto rows = backend->getLeaderboard(a.sessionTicket, "coinsLeaderboard", 10);
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].playerId + "=" + (*rows)[0].displayName, b.playerId + "=" + b.playerId);
+  EXPECT_EQ((*rows)[1].playerId + "=" + (*rows)[1].displayName, a.playerId + "=Ann");
+  ASSERT_TRUE(backend->addFriend(b.sessionTicket, a.playerId).ok());
+  auto friends = backend->getFriendsList(b.sessionTicket, true);
+  ASSERT_TRUE(friends.ok());
+  ASSERT_EQ(friends->size(), 1u);
+  EXPECT_EQ(friends->front().displayName, "Ann");
+}
+
 TEST_F(BackendTest, LeaderboardNamesComeFromMemoryAndFollowRenames) {
   auto a = guest("install-a");
   auto b = guest("install-b");
