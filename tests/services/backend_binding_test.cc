@@ -40,6 +40,31 @@ TEST_F(BackendBinding, CallsBeforeALoginFailWithAnError) {
   EXPECT_EQ(error->code, ServiceErrorCode::NotAuthenticated);
 }
 
+// After a sign-out the binding holds no session: the next call is refused until a new login.
+TEST_F(BackendBinding, ASignOutLeavesTheBindingWithoutASession) {
+  testing::Device& a = addDevice("A");
+  std::vector<std::string> answers;
+  {
+    App::Scope s(a.app);
+    a.backend->loginWithCustomId(testing::kTitle, "guest-a", true, [&](const LoginResult&) { answers.push_back("login"); },
+                                 {});
+    a.backend->signOut([&] { answers.push_back("signed out"); }, [&](const ServiceError& e) { answers.push_back(e.message); });
+    a.backend->updateUserData(
+        {{"Coins", "1"}}, UserDataPermission::Public, [&] { answers.push_back("written"); },
+        [&](const ServiceError& e) { answers.push_back("refused " + std::to_string(static_cast<int>(e.code))); });
+    a.backend->loginWithCustomId(testing::kTitle, "guest-a", false, [&](const LoginResult&) { answers.push_back("login"); },
+                                 {});
+    a.backend->updateUserData(
+        {{"Coins", "2"}}, UserDataPermission::Public, [&] { answers.push_back("written"); },
+        [&](const ServiceError& e) { answers.push_back(e.message); });
+  }
+  tickAll();
+  const std::vector<std::string> expected{
+      "login", "signed out", "refused " + std::to_string(static_cast<int>(ServiceErrorCode::NotAuthenticated)),
+      "login", "written"};
+  EXPECT_EQ(answers, expected);
+}
+
 TEST_F(BackendBinding, RequestsKeepCallOrderAndRecordsAreSharedBetweenDevices) {
   const LinkSimulation link{0.04, 0.1, 5};
   testing::Device& a = addDevice("A", link);
