@@ -10,12 +10,15 @@
 # each, default "10 20 40"), BENCH_SECONDS (measured seconds per run, default 10), PAYLOAD (bytes of content, default 32),
 # THREADS (the driver's io_contexts, default 2), NODES (2: also compare one node of a cluster with two, on one
 # throwaway PostgreSQL and one throwaway Redis; default 1), NODE_CORES (cores each cluster node is pinned to,
-# default 2; 0: not pinned), CLUSTER_RATE (events per second per sender of the cluster's fan-out, default 40).
+# default 0: not pinned; on a machine shared with other work pinned cores may be the busy ones), CLUSTER_RATE
+# (events per second per sender of the cluster's fan-out, default 10).
 #
 # The cluster comparison offers the same load twice: two drivers at once (each SESSIONS idle sessions, then
-# each ROOMS rooms at CLUSTER_RATE), first both against one node, then one against each of two nodes. Each node
-# is pinned to its own NODE_CORES cores and has the per-process file limit of this shell, so one node meets
-# the limits one server process has (sockets, cores) and the second node brings its own.
+# each ROOMS rooms at CLUSTER_RATE), first both against one node, then one against each of two nodes. Every
+# node is configured alike: its own NODE_CORES cores when pinned, and --max-sessions SESSIONS in the idle round
+# (a node's capacity: SESSIONS is capped at this shell's file limit, which is what one process can hold; past
+# it a node answers 503 at once instead of leaving sockets in its listen queue). So one node meets the limits
+# one server process has, and the second node brings its own. SINGLE=0 skips the rounds of one server alone.
 #
 # Both servers listen on 127.0.0.1 on free ports and are stopped by their pid on exit. Each run gets a fresh
 # tumbledash-server with --hash-cost minimum --durability normal (guest logins hash no password either way) and
@@ -139,6 +142,7 @@ echo "redis: $(redis-server --version | head -1)"
 echo "file limit: $fdlimit; machine: $(nproc) cores"
 [ -z "$note_cap" ] || echo "note: $note_cap"
 
+if [ "${SINGLE:-1}" != 0 ]; then
 start_server idle --max-sessions $((sessions + 1000))
 run_driver idle idle --port "$server_port" --server-pid "$server_pid" --sessions "$sessions"
 # A second round on the same server (new accounts): growth again means memory kept per closed session, none
@@ -182,6 +186,7 @@ for rate in $rates; do
   printf '%-46s %18s %14s %12s\n' "  latency max ms" "$(value "fanout$rate" max_ms)" "$(value "redis$rate" max_ms)" ""
   printf '%-46s %18s %14s %12s\n' "  failures" "$(value "fanout$rate" failed)" "$(value "redis$rate" failed)" "0"
 done
+fi
 
 [ "$nodes" = 2 ] || exit 0
 
@@ -196,8 +201,8 @@ exec 4>"$work/rd.in"
 read -r -t 60 rd_word rd_socket <"$work/rd.out" || true
 [ "${rd_word:-}" = ready ] || { echo "run_server_load: no throwaway Redis: ${rd_word:-}" >&2; exit 1; }
 cluster_flags=(--db "postgresql://$pg_user@/postgres?host=$pg_dir&port=$pg_port" --redis "redis+unix://$rd_socket")
-node_cores="${NODE_CORES:-2}"
-cluster_rate="${CLUSTER_RATE:-40}"
+node_cores="${NODE_CORES:-0}"
+cluster_rate="${CLUSTER_RATE:-10}"
 cores_of() {  # node index: its cores, "" when not pinned
   [ "$node_cores" -gt 0 ] || return 0
   local first=$(($1 * node_cores))
@@ -241,7 +246,7 @@ sum() { awk -v a="$(value "$1"0 "$2")" -v b="$(value "$1"1 "$2")" 'BEGIN { print
 maxof() { awk -v a="$(value "$1"0 "$2")" -v b="$(value "$1"1 "$2")" 'BEGIN { print (a > b ? a : b) }'; }
 
 for count in 1 2; do
-  start_nodes "idle$count" "$count" --max-sessions $((2 * sessions + 1000))
+  start_nodes "idle$count" "$count" --max-sessions "$sessions"
   run_pair "cidle$count" idle --port %PORT% --server-pid %PID% --sessions "$sessions"
   stop_nodes
   start_nodes "fan$count" "$count" --max-sessions $((8 * rooms + 1000))
@@ -253,7 +258,8 @@ done
 echo
 echo "One PostgreSQL (accounts), one Redis (lobby, leases, bus), on this one machine. The same load both times:"
 echo "two drivers at once, $sessions idle sessions each, then $rooms rooms each at $cluster_rate events/s per sender."
-echo "Nodes pinned to ${node_cores} cores each (0: not pinned); file limit per process $fdlimit."
+echo "Nodes pinned to ${node_cores} cores each (0: not pinned); --max-sessions $sessions per node (file limit"
+echo "per process $fdlimit); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
 printf '%-46s %16s %16s\n' "figure" "one node" "two nodes"
 printf '%-46s %16s %16s\n' "idle sessions held (signed in), of $((2 * sessions))" "$(sum cidle1 held)" "$(sum cidle2 held)"
 printf '%-46s %16s %16s\n' "  sessions refused or failed" "$(sum cidle1 failed)" "$(sum cidle2 failed)"

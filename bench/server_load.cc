@@ -162,13 +162,14 @@ struct Worker {
       gate.cancel();
     });
   }
-  // Waits until the gate opens; meanwhile `tick` (if any) runs every kGateTickSeconds.
-  awaitable<void> waitGate(std::function<awaitable<void>()> tick = {}) {
-    while (!gateOpen) {
-      error_code ec;
-      co_await gate.async_wait(asio::redirect_error(use_awaitable, ec));
-      if (!gateOpen && tick) co_await tick();
-    }
+  // Returns when the gate opens or at the next tick (every kGateTickSeconds until it opens).
+  awaitable<void> gateOpenOrTick() {
+    if (gateOpen) co_return;
+    error_code ec;
+    co_await gate.async_wait(asio::redirect_error(use_awaitable, ec));
+  }
+  awaitable<void> waitGate() {
+    while (!gateOpen) co_await gateOpenOrTick();
   }
   void killAll() {
     asio::post(io, [this] {
@@ -457,7 +458,10 @@ int runIdle(const Options& o) {
     // The rest of this session's life goes on without holding an opener's place.
     run.spawn(w, [&run, &w, c, i]() -> awaitable<void> {
       try {
-        co_await w.waitGate([c]() -> awaitable<void> { co_await c->ws.async_ping({}, use_awaitable); });
+        while (!w.gateOpen) {
+          co_await w.gateOpenOrTick();
+          if (!w.gateOpen) co_await c->ws.async_ping({}, use_awaitable);
+        }
       } catch (const std::exception& e) {
         run.counters.fail(std::string("waiting: ") + e.what());
         co_return;
