@@ -236,10 +236,7 @@ Result<> Backend::resetPasswordWithCode(std::string_view code, std::string_view 
     if (!hash) return serviceError(ServiceErrorCode::StorageFailure, "The password could not be hashed");
     // Whoever held a session or token of the old password holds nothing now (the code goes with them), on
     // every node (CredentialRegistry).
-    store_.transaction([&] {
-      store_.setPasswordHash(holder->account, *hash);
-      credentials_.revokeAccount(holder->account);
-    });
+    credentials_.revokeAccount(holder->account, {}, [&] { store_.setPasswordHash(holder->account, *hash); });
     return {};
   });
 }
@@ -465,10 +462,7 @@ Result<> Backend::changePassword(std::string_view session, std::string_view curr
     if (!hash) return serviceError(ServiceErrorCode::StorageFailure, "The password could not be hashed");
     // One unit: the new password never lives beside sessions of the old one. The room tokens are the
     // account's, not a session's, so they all go: the caller asks for a new one.
-    store_.transaction([&] {
-      store_.setPasswordHash(account->no, *hash);
-      credentials_.revokeAccount(account->no, session);
-    });
+    credentials_.revokeAccount(account->no, session, [&] { store_.setPasswordHash(account->no, *hash); });
     return {};
   });
 }

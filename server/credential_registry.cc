@@ -64,9 +64,11 @@ void CredentialRegistry::revoke(std::string_view secret) {
   told({0, digest});
 }
 
-void CredentialRegistry::revokeAccount(AccountNo account, std::string_view keep) {
+void CredentialRegistry::revokeAccount(AccountNo account, std::string_view keep,
+                                       const std::function<void()>& alongside) {
   const std::string kept = keep.empty() ? std::string() : secretDigest(keep);
   store_.transaction([&] {
+    if (alongside) alongside();
     std::optional<CredentialRow> row;
     if (!kept.empty()) row = store_.findCredential(kept);
     store_.deleteAccountCredentials(account);

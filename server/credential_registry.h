@@ -55,8 +55,9 @@ class CredentialRegistry {
   void revoke(std::string_view secret);
 
   // Withdraws every secret of the account: its sessions, room tokens and recovery codes; all but `keep` when
-  // that names one of them (the session that asked). Throws StoreError.
-  void revokeAccount(AccountNo account, std::string_view keep = {});
+  // that names one of them (the session that asked). `alongside` (a new password) is written in the same
+  // store transaction; nobody is told before it committed. Throws StoreError.
+  void revokeAccount(AccountNo account, std::string_view keep = {}, const std::function<void()>& alongside = {});
 
   // Called after each withdrawal, outside the registry's lock; empty: nobody is told.
   void setRevoked(std::function<void(const CredentialRevocation&)> revoked);

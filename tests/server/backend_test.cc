@@ -542,9 +542,10 @@ TEST_F(BackendTest, APasswordChangeIsRefusedWithoutTheCurrentPasswordAndChangesN
 
   // Guessing the current password through a stolen session is slowed down as logins are.
   bool throttled = false;
-  for (int i = 0; i < 50 && !throttled; ++i)
-    throttled = backend->changePassword(fay->sessionTicket, "guess-" + std::to_string(i), "new-password").error().code ==
-                ServiceErrorCode::TooManyAttempts;
+  for (int i = 0; i < 50 && !throttled; ++i) {
+    auto guess = backend->changePassword(fay->sessionTicket, "guess-" + std::to_string(i), "new-password");
+    throttled = !guess.ok() && guess.error().code == ServiceErrorCode::TooManyAttempts;
+  }
   EXPECT_TRUE(throttled);
 }
 

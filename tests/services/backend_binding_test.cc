@@ -44,19 +44,21 @@ TEST_F(BackendBinding, CallsBeforeALoginFailWithAnError) {
 TEST_F(BackendBinding, ASignOutLeavesTheBindingWithoutASession) {
   testing::Device& a = addDevice("A");
   std::vector<std::string> answers;
+  const auto said = [&](std::string what) { return [&answers, what] { answers.push_back(what); }; };
+  const auto refused = [&](const ServiceError& e) {
+    answers.push_back("refused " + std::to_string(static_cast<int>(e.code)));
+  };
+  const auto login = [&](bool create) {
+    a.backend->loginWithCustomId(testing::kTitle, "guest-a", create, [&](const LoginResult&) { said("login")(); },
+                                 refused);
+  };
   {
     App::Scope s(a.app);
-    a.backend->loginWithCustomId(testing::kTitle, "guest-a", true, [&](const LoginResult&) { answers.push_back("login"); },
-                                 {});
-    a.backend->signOut([&] { answers.push_back("signed out"); }, [&](const ServiceError& e) { answers.push_back(e.message); });
-    a.backend->updateUserData(
-        {{"Coins", "1"}}, UserDataPermission::Public, [&] { answers.push_back("written"); },
-        [&](const ServiceError& e) { answers.push_back("refused " + std::to_string(static_cast<int>(e.code))); });
-    a.backend->loginWithCustomId(testing::kTitle, "guest-a", false, [&](const LoginResult&) { answers.push_back("login"); },
-                                 {});
-    a.backend->updateUserData(
-        {{"Coins", "2"}}, UserDataPermission::Public, [&] { answers.push_back("written"); },
-        [&](const ServiceError& e) { answers.push_back(e.message); });
+    login(true);
+    a.backend->signOut(said("signed out"), refused);
+    a.backend->updateUserData({{"Coins", "1"}}, UserDataPermission::Public, said("written"), refused);
+    login(false);
+    a.backend->updateUserData({{"Coins", "2"}}, UserDataPermission::Public, said("written"), refused);
   }
   tickAll();
   const std::vector<std::string> expected{
