@@ -8,9 +8,17 @@
 # here. Settings through the environment: SESSIONS (idle sessions, default 20000), ROOMS (rooms of four and
 # Redis channels with three subscribers, default 1000), RATES (events per second per sender, one fan-out run
 # each, default "10 20 40"), BENCH_SECONDS (measured seconds per run, default 10), PAYLOAD (bytes of content, default 32),
-# THREADS (the driver's io_contexts, default 2), NODES (2: also run the idle and fan-out rounds against two
-# nodes on one throwaway PostgreSQL and one throwaway Redis, a driver per node at once, SESSIONS and ROOMS each;
-# default 1).
+# THREADS (the driver's io_contexts, default 2), NODES (2: also compare one node of a cluster with two, on one
+# throwaway PostgreSQL and one throwaway Redis; default 1), NODE_CORES (cores each cluster node is pinned to,
+# default 0: not pinned; on a machine shared with other work pinned cores may be the busy ones), CLUSTER_RATE
+# (events per second per sender of the cluster's fan-out, default 10).
+#
+# The cluster comparison offers the same load twice: two drivers at once (each SESSIONS idle sessions, then
+# each ROOMS rooms at CLUSTER_RATE), first both against one node, then one against each of two nodes. Every
+# node is configured alike: its own NODE_CORES cores when pinned, and --max-sessions SESSIONS in the idle round
+# (a node's capacity: SESSIONS is capped at this shell's file limit, which is what one process can hold; past
+# it a node answers 503 at once instead of leaving sockets in its listen queue). So one node meets the limits
+# one server process has, and the second node brings its own. SINGLE=0 skips the rounds of one server alone.
 #
 # Both servers listen on 127.0.0.1 on free ports and are stopped by their pid on exit. Each run gets a fresh
 # tumbledash-server with --hash-cost minimum --durability normal (guest logins hash no password either way) and
@@ -67,12 +75,13 @@ trap cleanup EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 server_port=""
+pin_server=""  # cores for the next server (taskset), empty: any
 start_server() {  # name, extra flags...
   local name="$1"
   shift
   mkdir -p "$work/$name"
-  "$server" --listen 127.0.0.1:0 --data "$work/$name/data" --hash-cost minimum --durability normal "$@" \
-    >"$work/$name/out" 2>"$work/$name/log" &
+  ${pin_server:+taskset -c "$pin_server"} "$server" --listen 127.0.0.1:0 --data "$work/$name/data" \
+    --hash-cost minimum --durability normal "$@" >"$work/$name/out" 2>"$work/$name/log" &
   server_pid=$!
   for _ in $(seq 100); do
     server_port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/$name/out")"
@@ -133,6 +142,7 @@ echo "redis: $(redis-server --version | head -1)"
 echo "file limit: $fdlimit; machine: $(nproc) cores"
 [ -z "$note_cap" ] || echo "note: $note_cap"
 
+if [ "${SINGLE:-1}" != 0 ]; then
 start_server idle --max-sessions $((sessions + 1000))
 run_driver idle idle --port "$server_port" --server-pid "$server_pid" --sessions "$sessions"
 # A second round on the same server (new accounts): growth again means memory kept per closed session, none
@@ -176,10 +186,11 @@ for rate in $rates; do
   printf '%-46s %18s %14s %12s\n' "  latency max ms" "$(value "fanout$rate" max_ms)" "$(value "redis$rate" max_ms)" ""
   printf '%-46s %18s %14s %12s\n' "  failures" "$(value "fanout$rate" failed)" "$(value "redis$rate" failed)" "0"
 done
+fi
 
 [ "$nodes" = 2 ] || exit 0
 
-# --- Two nodes of one cluster: the same rounds on each node at once (rooms stay on their node).
+# --- One node of a cluster against two: the same load offered to each.
 mkfifo "$work/pg.in" "$work/pg.out" "$work/rd.in" "$work/rd.out"
 bash "$root/tools/throwaway_postgres.sh" <"$work/pg.in" >"$work/pg.out" &
 exec 3>"$work/pg.in"
@@ -190,54 +201,72 @@ exec 4>"$work/rd.in"
 read -r -t 60 rd_word rd_socket <"$work/rd.out" || true
 [ "${rd_word:-}" = ready ] || { echo "run_server_load: no throwaway Redis: ${rd_word:-}" >&2; exit 1; }
 cluster_flags=(--db "postgresql://$pg_user@/postgres?host=$pg_dir&port=$pg_port" --redis "redis+unix://$rd_socket")
+node_cores="${NODE_CORES:-0}"
+cluster_rate="${CLUSTER_RATE:-10}"
+cores_of() {  # node index: its cores, "" when not pinned
+  [ "$node_cores" -gt 0 ] || return 0
+  local first=$(($1 * node_cores))
+  echo "$first-$((first + node_cores - 1))"
+}
+[ "$node_cores" -eq 0 ] || [ $((2 * node_cores)) -le "$(nproc)" ] ||
+  { echo "run_server_load: NODE_CORES=$node_cores: two nodes need $((2 * node_cores)) cores, $(nproc) here" >&2; exit 1; }
 node_ports=()
-start_nodes() {  # name, extra flags...: two nodes
-  local name="$1" n
-  shift
+start_nodes() {  # name, node count, extra flags...
+  local name="$1" count="$2" i
+  shift 2
   node_pids=() node_ports=()
-  for n in a b; do
-    start_server "$name-$n" "${cluster_flags[@]}" --node-id "$n" "$@"
+  for ((i = 0; i < count; i++)); do
+    pin_server="$(cores_of $i)"
+    start_server "$name-$i" "${cluster_flags[@]}" --node-id "n$i" ${pin_server:+--threads "$node_cores"} "$@"
     node_pids+=("$server_pid") node_ports+=("$server_port")
   done
-  server_pid=""
+  pin_server="" server_pid=""
 }
 stop_nodes() { local p; for p in "${node_pids[@]}"; do stop_pid "$p"; done; node_pids=(); }
-run_pair() {  # label, driver arguments (%PORT% and %PID% stand for each node's)...
+# Two drivers at once; driver i goes to node i of the running nodes (both to node 0 when one runs).
+run_pair() {  # label, driver arguments (%PORT% and %PID% stand for its node's)...
   local label="$1" i n args a
   shift
-  echo "== $label: bench_server_load $* on both nodes at once"
+  echo "== $label: two bench_server_load $* at once on ${#node_pids[@]} node(s)"
   for i in 0 1; do
+    n=$((i % ${#node_pids[@]}))
     args=()
-    for a in "$@"; do a=${a//%PORT%/${node_ports[$i]}}; args+=("${a//%PID%/${node_pids[$i]}}"); done
+    for a in "$@"; do a=${a//%PORT%/${node_ports[$n]}}; args+=("${a//%PID%/${node_pids[$n]}}"); done
     "$driver" "${args[@]}" --threads "$threads" >"$work/pair$i.out" 2>&1 &
     eval "driver$i=\$!"
   done
   wait "$driver0" || true
   wait "$driver1" || true
   for i in 0 1; do
-    n=$([ $i -eq 0 ] && echo a || echo b)
-    sed "s/^/[$n] /" "$work/pair$i.out"
-    results+=("$label$n $(grep '^result ' "$work/pair$i.out" | tail -1)")
+    sed "s/^/[driver $i] /" "$work/pair$i.out"
+    results+=("$label$i $(grep '^result ' "$work/pair$i.out" | tail -1)")
   done
 }
-sum() { awk -v a="$(value "$1a" "$2")" -v b="$(value "$1b" "$2")" 'BEGIN { print a + b }'; }
+sum() { awk -v a="$(value "$1"0 "$2")" -v b="$(value "$1"1 "$2")" 'BEGIN { print a + b }'; }
+maxof() { awk -v a="$(value "$1"0 "$2")" -v b="$(value "$1"1 "$2")" 'BEGIN { print (a > b ? a : b) }'; }
 
-start_nodes cidle --max-sessions $((sessions + 1000))
-run_pair cidle idle --port %PORT% --server-pid %PID% --sessions "$sessions"
-stop_nodes
-rate1=${rates%% *}
-start_nodes cfan --max-sessions $((4 * rooms + 1000))
-run_pair cfan fanout --port %PORT% --rooms "$rooms" --rate "$rate1" --seconds "$seconds" --payload "$payload"
-stop_nodes
+for count in 1 2; do
+  start_nodes "idle$count" "$count" --max-sessions "$sessions"
+  run_pair "cidle$count" idle --port %PORT% --server-pid %PID% --sessions "$sessions"
+  stop_nodes
+  start_nodes "fan$count" "$count" --max-sessions $((8 * rooms + 1000))
+  run_pair "cfan$count" fanout --port %PORT% --rooms "$rooms" --rate "$cluster_rate" --seconds "$seconds" \
+    --payload "$payload"
+  stop_nodes
+done
 
 echo
-echo "Two nodes, one PostgreSQL (accounts), one Redis (lobby, leases, bus), on this one machine: each node gets"
-echo "its own driver at once. One node alone above ran with SQLite; the sessions each node holds are the figure."
-printf '%-46s %14s %14s %14s\n' "figure" "node a" "node b" "both"
-printf '%-46s %14s %14s %14s\n' "idle sessions held (signed in)" "$(value cidlea held)" "$(value cidleb held)" \
-  "$(sum cidle held) of $((2 * sessions))"
-printf '%-46s %14s %14s %14s\n' "  KiB per session" "$(value cidlea kib_per_session)" "$(value cidleb kib_per_session)" "-"
-printf '%-46s %14s %14s %14s\n' "fan-out ${rooms}x(1->3) per node at ${rate1}/s: deliveries/s" \
-  "$(value cfana deliveries_per_s)" "$(value cfanb deliveries_per_s)" "$(sum cfan deliveries_per_s)"
-printf '%-46s %14s %14s %14s\n' "  latency p99 ms" "$(value cfana p99_ms)" "$(value cfanb p99_ms)" "-"
-printf '%-46s %14s %14s %14s\n' "  failures" "$(value cfana failed)" "$(value cfanb failed)" "$(sum cfan failed)"
+echo "One PostgreSQL (accounts), one Redis (lobby, leases, bus), on this one machine. The same load both times:"
+echo "two drivers at once, $sessions idle sessions each, then $rooms rooms each at $cluster_rate events/s per sender."
+echo "Nodes pinned to ${node_cores} cores each (0: not pinned); --max-sessions $sessions per node (file limit"
+echo "per process $fdlimit); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+printf '%-46s %16s %16s\n' "figure" "one node" "two nodes"
+printf '%-46s %16s %16s\n' "idle sessions held (signed in), of $((2 * sessions))" "$(sum cidle1 held)" "$(sum cidle2 held)"
+printf '%-46s %16s %16s\n' "  sessions refused or failed" "$(sum cidle1 failed)" "$(sum cidle2 failed)"
+printf '%-46s %16s %16s\n' "fan-out: sends/s offered" "$((2 * rooms * cluster_rate))" "$((2 * rooms * cluster_rate))"
+printf '%-46s %16s %16s\n' "  sends/s made" "$(sum cfan1 sends_per_s)" "$(sum cfan2 sends_per_s)"
+printf '%-46s %16s %16s\n' "  deliveries/s (expected 3 x sends offered)" "$(sum cfan1 deliveries_per_s)" \
+  "$(sum cfan2 deliveries_per_s)"
+printf '%-46s %16s %16s\n' "  latency p99 ms (worse driver)" "$(maxof cfan1 p99_ms)" "$(maxof cfan2 p99_ms)"
+printf '%-46s %16s %16s\n' "  latency max ms (worse driver)" "$(maxof cfan1 max_ms)" "$(maxof cfan2 max_ms)"
+printf '%-46s %16s %16s\n' "  failures" "$(sum cfan1 failed)" "$(sum cfan2 failed)"

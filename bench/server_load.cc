@@ -9,7 +9,9 @@
 //  - idle: N sessions say hello and wait; the server's VmRSS is read; they sign in as guests
 //    (loginWithCustomId) and idle; VmRSS again; they all close; VmRSS once more. Printed: sessions held and KiB
 //    per session (growth of the server's resident memory from before the first connection to N signed-in
-//    sessions, divided by N).
+//    sessions, divided by N). A connection the server has not welcomed within --open-timeout counts as refused
+//    (a server at its file limit leaves it in the listen queue); sessions waiting between the phases ping the
+//    server, which drops silent sockets.
 //  - fanout: R rooms of four signed-in players (room connect with a room token, one creates the room, three
 //    join it). One player per room raises event 50 at --rate per second with a text content carrying its send
 //    time; the other three receive it. Measured over --seconds after --warmup: deliveries per second and the
@@ -84,6 +86,7 @@ struct Options {
   double warmup = 2;
   int payload = 32;  // bytes of event content (text) / PUBLISH message
   double phaseTimeout = 180;
+  double openTimeout = 10;  // idle: seconds a connection may take to be welcomed
   std::string title;  // empty: the server must run without --title
   std::string appId = "00000000-0000-0000-0000-000000000000";
   std::string appVersion = "1.0_com.tumbledash.mobile";
@@ -98,6 +101,7 @@ void usage() {
       "  redis   the same fan-out through redis-server: --rooms channels, three subscribers each\n"
       "options: --host H (default 127.0.0.1) --threads T (io_contexts, default 2) --concurrency C (default 256)\n"
       "         --seconds S (default 10) --warmup S (default 2) --payload BYTES (default 32) --title ID\n"
+      "         --open-timeout S (idle: a connection not welcomed within S, default 10, counts as refused)\n"
       "         --phase-timeout S (default 180)\n");
 }
 
@@ -122,6 +126,11 @@ struct Counters {
   }
 };
 
+// Seconds between two wake-ups of the sessions waiting at a gate: a session that reads nothing there sends a
+// ping at each, so that the server (which drops a socket silent for --pong-timeout, 25 s by default) keeps it
+// through a long phase.
+constexpr int kGateTickSeconds = 5;
+
 struct Worker {
   asio::io_context io{1};
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
@@ -134,6 +143,17 @@ struct Worker {
   void start() {
     work.emplace(io.get_executor());
     gate.expires_at(Clock::time_point::max());
+    // Until the gate opens, the sessions waiting at it wake every few seconds (waitGate's tick).
+    asio::co_spawn(io, [this]() -> awaitable<void> {
+      asio::steady_timer tick(io);
+      while (!gateOpen) {
+        tick.expires_after(std::chrono::seconds(kGateTickSeconds));
+        error_code ec;
+        co_await tick.async_wait(asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return;
+        gate.cancel();
+      }
+    }, asio::detached);
     thread = std::thread([this] { io.run(); });
   }
   void openGate() {
@@ -142,10 +162,14 @@ struct Worker {
       gate.cancel();
     });
   }
-  awaitable<void> waitGate() {
+  // Returns when the gate opens or at the next tick (every kGateTickSeconds until it opens).
+  awaitable<void> gateOpenOrTick() {
     if (gateOpen) co_return;
     error_code ec;
     co_await gate.async_wait(asio::redirect_error(use_awaitable, ec));
+  }
+  awaitable<void> waitGate() {
+    while (!gateOpen) co_await gateOpenOrTick();
   }
   void killAll() {
     asio::post(io, [this] {
@@ -409,16 +433,39 @@ int runIdle(const Options& o) {
   forEachIndexed(run, o.sessions, [&run](Worker& w, int i) -> awaitable<void> {
     auto c = std::make_shared<WsClient>(w.io);
     w.killers.push_back([c] { c->kill(); });
+    // A server at its limit (file descriptors) leaves a connection in its listen queue: after --open-timeout
+    // it counts as refused instead of holding the phase up.
+    auto opened = std::make_shared<bool>(false), late = std::make_shared<bool>(false);
+    auto deadline = std::make_shared<asio::steady_timer>(w.io);
+    deadline->expires_after(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(run.o.openTimeout)));
+    deadline->async_wait([c, opened, late](error_code ec) {
+      if (ec || *opened) return;
+      *late = true;
+      c->kill();
+    });
     try {
       co_await c->open(run.o, run.server);
+      *opened = true;
+      deadline->cancel();
       run.counters.opened.fetch_add(1);
     } catch (const std::exception& e) {
-      run.counters.fail(std::string("open: ") + e.what());
+      deadline->cancel();
+      run.counters.fail(*late ? "open: not taken within " + std::to_string(run.o.openTimeout) + " s"
+                              : std::string("open: ") + e.what());
       co_return;
     }
     // The rest of this session's life goes on without holding an opener's place.
     run.spawn(w, [&run, &w, c, i]() -> awaitable<void> {
-      co_await w.waitGate();
+      try {
+        while (!w.gateOpen) {
+          co_await w.gateOpenOrTick();
+          if (!w.gateOpen) co_await c->ws.async_ping({}, use_awaitable);
+        }
+      } catch (const std::exception& e) {
+        run.counters.fail(std::string("waiting: ") + e.what());
+        co_return;
+      }
       if (run.counters.stopping) co_return;
       try {
         co_await c->login(run.o, "load-" + run.tag + "-" + std::to_string(i));
@@ -782,6 +829,7 @@ int main(int argc, char** argv) {
     else if (a == "--warmup") o.warmup = std::atof(v.c_str());
     else if (a == "--payload") o.payload = std::max(20, std::atoi(v.c_str()));
     else if (a == "--phase-timeout") o.phaseTimeout = std::atof(v.c_str());
+    else if (a == "--open-timeout") o.openTimeout = std::atof(v.c_str());
     else if (a == "--title") o.title = v;
     else {
       std::fprintf(stderr, "bench_server_load: unknown option %s\n", a.c_str());

@@ -6,7 +6,8 @@
 //
 // Session use: Opens — a login: no session needed, and a success opens one (the binding keeps it);
 // None — needs no session; Required — runs for the signed-in session's account (the backend's method then
-// takes the session first). Answer `Done` is a plain success.
+// takes the session first); Ends — as Required, and a success ends the session (the binding forgets it).
+// Answer `Done` is a plain success.
 //
 // Adding an operation: a row here, the backend's method of that name, and its tests.
 #pragma once
@@ -45,9 +46,14 @@ using Statistics = std::vector<StatisticUpdate>;
   X(getFriendsList, Required, FriendsList, bool /*includeSocialFriends*/)                                           \
   X(addFriend, Required, Done, std::string /*friendPlayerId*/)                                                      \
   X(removeFriend, Required, Done, std::string /*friendPlayerId*/)                                                   \
-  X(getRoomServiceToken, Required, std::string, std::string /*appId*/)
+  X(getRoomServiceToken, Required, std::string, std::string /*appId*/)                                            \
+  X(changePassword, Required, Done, std::string /*currentPassword*/, std::string /*newPassword*/)                  \
+  X(signOut, Ends, Done)
 
-enum class SessionUse { None, Opens, Required };
+enum class SessionUse { None, Opens, Required, Ends };
+
+// The operation runs for a signed-in session.
+constexpr bool needsSession(SessionUse use) { return use == SessionUse::Required || use == SessionUse::Ends; }
 
 // The descriptor of one operation: its name and session use, typed by its answer and arguments.
 template <class Signature>

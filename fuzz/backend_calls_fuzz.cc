@@ -30,7 +30,7 @@ struct Social : SocialTokenVerifier {
 struct Session {
   std::string ticket;
   std::string playerId;
-  bool ended = false;  // a reset of its account ended it
+  bool ended = false;  // a reset, a password change or a sign-out of its account ended it
 };
 
 std::string codeOfLastMail(Backend& backend) {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Session* s = pick();
     const std::string ticket = ticketOf(s);
     const bool valid = s && !s->ended;
-    switch (in.below(18)) {
+    switch (in.below(20)) {
       case 0: addSession(backend.loginWithCustomId(in.oneOf({kTitle}, 6), in.oneOf({"g1", "g2"}, 70), in.flag())); break;
       case 1: addSession(backend.loginWithEmail(kTitle, email, password)); break;
       case 2: addSession(backend.registerUser(kTitle, email, password)); break;
@@ -148,6 +148,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
+      case 17: {
+        const std::string next = in.oneOf({"secret1", "secret2", "short"}, 20);
+        if (backend.changePassword(ticket, password, next).ok()) {
+          // The caller's session stays; the account's other sessions are over.
+          FUZZ_CHECK(valid);
+          for (Session& other : sessions)
+            if (other.playerId == s->playerId && other.ticket != s->ticket) other.ended = true;
+          FUZZ_CHECK(backend.getUserData(ticket, s->playerId).ok());
+        }
+        break;
+      }
+      case 18:
+        if (backend.signOut(ticket).ok()) {
+          FUZZ_CHECK(valid);
+          for (Session& other : sessions)
+            if (other.playerId == s->playerId) other.ended = true;
+          FUZZ_CHECK(!backend.getUserData(ticket, s->playerId).ok());
+        }
+        break;
       default: clock.advanceMillis(static_cast<int64_t>(in.below(4)) * 3600 * 1000); break;
     }
   }

@@ -115,6 +115,13 @@ void InitMenuScript::switchUser() {
   if (gm.connectionLost) gm.connectionLost->destroy();
   gm.avatarMy = nullptr;
   if (RoomService* rooms = app().get<RoomService>()) rooms->disconnect();
+  // The backend ends the account's sessions and room tokens, on this device and any other; the next login
+  // (after this call, in call order) opens a new one.
+  if (BackendService* backend = app().get<BackendService>()) {
+    App* a = &app();
+    backend->signOut([a] { a->log().info("Signed out"); },
+                     [a](const ServiceError& e) { a->log().error("Sign-out failed: " + e.message); });
+  }
   // A signed-out device starts as a fresh installation: the password leaves the credential store with the
   // Prefs keys, so no automatic sign-in is left behind.
   app().prefs().DeleteAll();

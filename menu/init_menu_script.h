@@ -71,7 +71,8 @@ class InitMenuScript : public Component {
   void QuitApp();
   void openPolicy();
   void TakeScreenshot();
-  // Sign-out: the session ends, Prefs and the stored credentials are cleared, the start screen returns.
+  // Sign-out: the backend ends the account's sessions and tokens (signOut), Prefs and the stored credentials
+  // are cleared, the start screen returns.
   void switchUser();
   void showChangeDialog();
   // Renames the player to the text of inputNewName (the hidden coins text grants coins instead).

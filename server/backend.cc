@@ -244,9 +244,9 @@ Result<> Backend::resetPasswordWithCode(std::string_view code, std::string_view 
     if (!holder) return serviceError(ServiceErrorCode::InvalidCredentials, "The recovery code is unknown or expired");
     auto hash = hasher_.hash(newPassword);
     if (!hash) return serviceError(ServiceErrorCode::StorageFailure, "The password could not be hashed");
-    store_.setPasswordHash(holder->account, *hash);
-    // Whoever held a session or token of the old password holds nothing now (the code goes with them).
-    credentials_.revokeAccount(holder->account);
+    // Whoever held a session or token of the old password holds nothing now (the code goes with them), on
+    // every node (CredentialRegistry).
+    credentials_.revokeAccount(holder->account, {}, [&] { store_.setPasswordHash(holder->account, *hash); });
     return {};
   });
 }
@@ -452,6 +452,44 @@ Result<std::string> Backend::getRoomServiceToken(std::string_view session, std::
     if (!account) return account.error();
     return credentials_.issue(CredentialKind::RoomToken, account->no, account->playerId, appId,
                               settings_.roomTokenLifetimeMs);
+  });
+}
+
+Result<> Backend::changePassword(std::string_view session, std::string_view currentPassword,
+                                 std::string_view newPassword) {
+  if (currentPassword.size() > settings_.limits.maxPasswordBytes)
+    return serviceError(ServiceErrorCode::InvalidCredentials, "The current password is wrong");
+  if (auto e = checkPasswordLength(newPassword, settings_.limits)) return *e;
+  return guarded([&]() -> Result<> {
+    auto account = sessionAccount(session);
+    if (!account) return account.error();
+    auto row = store_.accountByNo(account->no);
+    if (!row || row->passwordHash.empty())
+      return serviceError(ServiceErrorCode::InvalidRequest, "This account has no password");
+    const std::string throttleKey = lowerAscii(row->email);
+    if (int64_t wait = throttle_.waitMillis(throttleKey); wait > 0)
+      return serviceError(ServiceErrorCode::TooManyAttempts, "Too many failed attempts",
+                          fmt::format("Try again in {} s", (wait + 999) / 1000));
+    if (!hasher_.verify(row->passwordHash, currentPassword)) {
+      throttle_.recordFailure(throttleKey);
+      return serviceError(ServiceErrorCode::InvalidCredentials, "The current password is wrong");
+    }
+    throttle_.recordSuccess(throttleKey);
+    auto hash = hasher_.hash(newPassword);
+    if (!hash) return serviceError(ServiceErrorCode::StorageFailure, "The password could not be hashed");
+    // One unit: the new password never lives beside sessions of the old one. The room tokens are the
+    // account's, not a session's, so they all go: the caller asks for a new one.
+    credentials_.revokeAccount(account->no, session, [&] { store_.setPasswordHash(account->no, *hash); });
+    return {};
+  });
+}
+
+Result<> Backend::signOut(std::string_view session) {
+  return guarded([&]() -> Result<> {
+    auto account = sessionAccount(session);
+    if (!account) return account.error();
+    credentials_.revokeAccount(account->no);
+    return {};
   });
 }
 

@@ -106,6 +106,12 @@ class Backend final : public AccessTokenVerifier {
   Result<> addFriend(std::string_view session, std::string_view friendPlayerId);
   Result<> removeFriend(std::string_view session, std::string_view friendPlayerId);
   Result<std::string> getRoomServiceToken(std::string_view session, std::string_view appId);
+  // Sets a new password after checking the current one (slowed down after failures, as a login is) and
+  // withdraws every other session, every room token and recovery code of the account; the calling session
+  // stays. Accounts without a password (guests, social logins) are refused.
+  Result<> changePassword(std::string_view session, std::string_view currentPassword, std::string_view newPassword);
+  // Ends the account's sessions and room tokens, this one's and those of its other devices, on every node.
+  Result<> signOut(std::string_view session);
 
   // AccessTokenVerifier: a room-service token issued to exactly this player id (for `appId` when given),
   // unexpired.
@@ -117,6 +123,8 @@ class Backend final : public AccessTokenVerifier {
   const BackendSettings& settings() const { return settings_; }
   // The ranks, for a cluster's statistics feed (server/cluster/statistics_feed.*).
   Leaderboards& leaderboards() { return leaderboards_; }
+  // The sessions and tokens, for a cluster's credential feed (server/cluster/credential_feed.*).
+  CredentialRegistry& credentials() { return credentials_; }
 
  private:
   struct Account {

@@ -68,9 +68,10 @@ class BackendService {
   template <class A, class... P>
   void call(const BackendOperation<A(P...)>& op, std::tuple<P...> arguments, AnswerCallback<A> onSuccess,
             ErrorCallback onError) {
-    if constexpr (sizeof...(P) > 0 && std::is_same_v<std::tuple_element_t<0, std::tuple<P...>>, std::string>) {
+    // (The void only keeps the first type defined for an operation without arguments.)
+    if constexpr (std::is_same_v<std::tuple_element_t<0, std::tuple<P..., void>>, std::string>) {
       // Logins and the recovery mail name the title first; empty means the configured one.
-      if (op.session != SessionUse::Required && std::get<0>(arguments).empty()) std::get<0>(arguments) = titleId_;
+      if (!needsSession(op.session) && std::get<0>(arguments).empty()) std::get<0>(arguments) = titleId_;
     }
     std::function<void(const A&)> observe;
     if constexpr (std::is_same_v<A, LoginResult>) observe = [this](const LoginResult& r) { playerId_ = r.playerId; };

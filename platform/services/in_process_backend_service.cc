@@ -27,6 +27,7 @@ void InProcessBackendService::invoke(std::shared_ptr<BackendCall> call) {
         login->sessionTicket.clear();
       }
     }
+    if (result.ok() && entry->session == SessionUse::Ends) session_.clear();
     link_.toClient(*app, [alive, call, result = std::move(result)] {
       if (!alive.expired()) call->answerAny(result);
     });

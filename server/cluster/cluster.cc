@@ -8,6 +8,7 @@ Cluster::Cluster(HostedServices& services, ClusterSettings settings) : services_
   forwarding_ = std::make_unique<RoomForwarding>(*node_, services_.roomHub(), *directory_);
   presence_ = std::make_unique<PresenceRelay>(*node_, services_.chatHub());
   statistics_ = std::make_unique<StatisticsFeed>(*node_, services_.backend().leaderboards());
+  credentials_ = std::make_unique<CredentialFeed>(*node_, services_.backend().credentials());
   services_.roomHub().setDirectory(directory_.get());
   services_.chatHub().setRelay(presence_.get());
   services_.setRoomLinkFactory([this](RoomHubListener& listener, RefusalHandler onRefused) {

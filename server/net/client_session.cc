@@ -1,6 +1,7 @@
 #include "server/net/client_session.h"
 
 #include <chrono>
+#include <utility>
 
 #include "contract/protocol.h"
 #include "contract/wire_tables.h"
@@ -140,7 +141,7 @@ void ClientSession::handleCall(const Json& message) {
   } catch (const WireError& e) {
     return answerError("bad_arguments", {ServiceErrorCode::InvalidRequest, "wrong arguments for " + op, e.what()});
   }
-  if (entry->session == SessionUse::Required && !signedIn())
+  if (needsSession(entry->session) && !signedIn())
     return answerError("not_signed_in", {ServiceErrorCode::NotAuthenticated, "sign in first", op});
   std::weak_ptr<ClientSession> weak = weak_from_this();
   enqueue([this, weak, entry, id, args = std::move(args)] {
@@ -165,6 +166,25 @@ void ClientSession::handleCall(const Json& message) {
         }
         login->sessionTicket.clear();
         output_.log("session " + peer_ + ": signed in as " + login->playerId);
+      }
+    } else if (entry->session == SessionUse::Ends) {
+      std::string who;
+      {
+        std::lock_guard lock(sessionMutex_);
+        if (session_ == session) {  // not replaced by a login in between
+          session_.clear();
+          who = std::exchange(playerId_, std::string());
+        }
+      }
+      if (!who.empty()) {
+        output_.log("session " + peer_ + ": signed out " + who);
+        // The room and chat connections were made for the player who signed out: they end with the session
+        // (a later disconnect verb finds no session and is not passed on).
+        std::lock_guard links(linkMutex_);
+        if (!closed_.load()) {
+          room_->disconnect(DisconnectCause::ClientDisconnect);
+          chat_->disconnect(DisconnectCause::ClientDisconnect);
+        }
       }
     }
     write({{"type", protocol::kAnswer}, {"id", id}, {"value", entry->encode(result.value())}});

@@ -1,5 +1,6 @@
 // Server nodes of one cluster (one store, one Redis): the shared lobby, seats claimed across nodes, players
-// forwarded to rooms of another node, leases, presence and private messages, and ranks on every node.
+// forwarded to rooms of another node, leases, presence and private messages, ranks on every node, and
+// withdrawn sessions and tokens on every node.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -327,6 +328,61 @@ TEST_F(ClusterTest, RanksReadOnEitherNodeAgreeWithStatisticsWrittenOnTheOther) {
     auto mine = b->services->backend().getLeaderboardAroundPlayer(p.session, "Coins", 1);
     return around.ok() && around.value().at(0).position == 2 && mine.ok() && mine.value().at(0).position == 0;
   }));
+}
+
+// ------------------------------------------------------------------------------------------ sessions
+
+// A session and a room token of one account, both checked (and so cached) on the node they were not opened
+// on; a reset, a password change or a sign-out on the other node ends them there too, well within the
+// registry's own recheck bound (so through the bus, not by waiting for it).
+TEST_F(ClusterTest, AWithdrawnSessionOrTokenStopsWorkingOnEveryNode) {
+  auto a = startNode("a"), b = startNode("b");
+  Backend& onA = a->services->backend();
+  Backend& onB = b->services->backend();
+  struct Case {
+    const char* name;
+    std::function<Result<>(const std::string& sessionOnA)> end;
+    bool sessionOnAStays;
+  };
+  const std::string email = "fay@example.com";
+  const Case cases[] = {
+      {"reset",
+       [&](const std::string&) -> Result<> {
+         EXPECT_TRUE(onA.sendRecoveryEmail(kTitle, email).ok());
+         const auto mails = onA.outbox();
+         const std::string marker = "Your reset code: ";
+         const auto at = mails.back().body.find(marker);
+         EXPECT_NE(at, std::string::npos);
+         return onA.resetPasswordWithCode(mails.back().body.substr(at + marker.size(), 64), "old-password");
+       },
+       false},
+      {"change", [&](const std::string& s) { return onA.changePassword(s, "old-password", "old-password"); }, true},
+      {"sign-out", [&](const std::string& s) { return onA.signOut(s); }, false},
+  };
+  ASSERT_TRUE(onA.registerUser(kTitle, email, "old-password").ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto here = onA.loginWithEmail(kTitle, email, "old-password");
+    auto there = onB.loginWithEmail(kTitle, email, "old-password");
+    ASSERT_TRUE(here.ok() && there.ok());
+    auto token = onB.getRoomServiceToken(there->sessionTicket, kAppId);
+    ASSERT_TRUE(token.ok());
+    // Each node has checked both sessions and the token.
+    for (Backend* node : {&onA, &onB}) {
+      ASSERT_TRUE(node->getUserData(here->sessionTicket, here->playerId).ok());
+      ASSERT_TRUE(node->getUserData(there->sessionTicket, here->playerId).ok());
+      ASSERT_TRUE(node->verifyAccessToken(here->playerId, *token, kAppId));
+    }
+    ASSERT_TRUE(c.end(here->sessionTicket).ok());
+    const auto signedIn = [&](Backend& node, const std::string& session) {
+      return node.getUserData(session, here->playerId).ok();
+    };
+    EXPECT_TRUE(eventually([&] { return !signedIn(onB, there->sessionTicket); }, 3.0));
+    EXPECT_TRUE(eventually([&] { return !onB.verifyAccessToken(here->playerId, *token, kAppId); }, 3.0));
+    EXPECT_FALSE(signedIn(onA, there->sessionTicket));
+    EXPECT_EQ(signedIn(onB, here->sessionTicket), c.sessionOnAStays);
+    EXPECT_EQ(signedIn(onA, here->sessionTicket), c.sessionOnAStays);
+  }
 }
 
 // ------------------------------------------------------------------------------------------ addresses

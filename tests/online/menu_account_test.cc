@@ -1,4 +1,4 @@
-// The main menu against the real services: sign-out then a new guest, renaming (refused, accepted, the
+// The main menu against the real services: sign-out (the backend's too) then a new guest, renaming (refused, accepted, the
 // hidden coins text), and a shop purchase that the game closes before the write could be answered.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,8 @@ TEST_F(MenuAccountTest, SignOutClearsTheDeviceAndTheNextGuestIsANewOne) {
   Device& d = guestInMenu("device");
   const std::string first = d.manager().myPlayerId;
   ASSERT_FALSE(first.empty());
+  const std::string token = d.manager().authToken;
+  ASSERT_TRUE(services->backend().verifyAccessToken(first, token, ""));
   d.show("SettingsWindow");
   tick();
   EXPECT_TRUE(d.click("SettingsWindow/Panel/SignOutButton"));
@@ -38,6 +40,8 @@ TEST_F(MenuAccountTest, SignOutClearsTheDeviceAndTheNextGuestIsANewOne) {
   EXPECT_FALSE(d.app.prefs().HasKey("LoggedType"));
   EXPECT_FALSE(d.app.prefs().HasKey("unique_identifier"));
   EXPECT_FALSE(d.gm().myPlayerData.loaded());
+  // The backend ended the session and its room token, not only the device.
+  EXPECT_TRUE(runUntil([&] { return !services->backend().verifyAccessToken(first, token, ""); }));
   EXPECT_TRUE(d.click("LoginCanvas/GuestLoginButton"));
   ASSERT_TRUE(runUntil([&] { return d.scene() == kMenuSceneName && d.active("MenuCanvas/TwoPlayersButton"); }));
   const std::string second = d.manager().myPlayerId;

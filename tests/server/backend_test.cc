@@ -450,31 +450,120 @@ TEST_F(BackendTest, RecoveryMailGoesToTheOutboxAndItsCodeResetsThePassword) {
   EXPECT_EQ(backend->resetPasswordWithCode(code, "third-password").error().code, ServiceErrorCode::InvalidCredentials);
 }
 
-TEST_F(BackendTest, APasswordResetEndsTheAccountsSessionsAndTokens) {
+// A reset, a password change and a sign-out each end the account's sessions and tokens (those opened with
+// the old password included): in the store, not only in the cache, and for no other account. A change keeps
+// the session that asked for it; the others keep none.
+TEST_F(BackendTest, AResetAChangeAndASignOutEndTheAccountsSessionsAndTokens) {
+  struct Case {
+    const char* name;
+    std::function<Result<>(Backend&, const std::string& faySession)> end;
+    bool callerKeepsSession;
+    const char* passwordAfter;
+  };
+  const Case cases[] = {
+      {"reset",
+       [](Backend& b, const std::string&) -> Result<> {
+         EXPECT_TRUE(b.sendRecoveryEmail(kTitle, "fay@example.com").ok());
+         return b.resetPasswordWithCode(lastResetCode(b), "new-password");
+       },
+       false, "new-password"},
+      {"change", [](Backend& b, const std::string& s) { return b.changePassword(s, "old-password", "new-password"); },
+       true, "new-password"},
+      {"sign-out", [](Backend& b, const std::string& s) { return b.signOut(s); }, false, "old-password"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string email = "fay@example.com";
+    auto fay = backend->registerUser(kTitle, email, "old-password");
+    if (!fay.ok()) fay = backend->loginWithEmail(kTitle, email, "old-password");
+    ASSERT_TRUE(fay.ok());
+    auto thief = backend->loginWithEmail(kTitle, email, "old-password");
+    ASSERT_TRUE(thief.ok());
+    auto token = backend->getRoomServiceToken(thief->sessionTicket, kAppId);
+    ASSERT_TRUE(token.ok());
+    auto other = guest(std::string("someone-else-") + c.name);
+    auto otherToken = backend->getRoomServiceToken(other.sessionTicket, kAppId);
+    ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, email).ok());
+    const std::string pendingCode = lastResetCode(*backend);
+
+    ASSERT_TRUE(c.end(*backend, fay->sessionTicket).ok());
+
+    auto writes = [&](const std::string& ticket) {
+      return backend->updateUserData(ticket, {{"Coins", "1"}}, UserDataPermission::Public);
+    };
+    EXPECT_EQ(writes(thief->sessionTicket).error().code, ServiceErrorCode::NotAuthenticated);
+    EXPECT_EQ(writes(fay->sessionTicket).ok(), c.callerKeepsSession);
+    EXPECT_FALSE(backend->verifyAccessToken(fay->playerId, *token, kAppId));
+    EXPECT_EQ(backend->resetPasswordWithCode(pendingCode, "third-password").error().code,
+              ServiceErrorCode::InvalidCredentials);
+    EXPECT_TRUE(writes(other.sessionTicket).ok());  // other accounts keep theirs
+    EXPECT_TRUE(backend->verifyAccessToken(other.playerId, *otherToken, kAppId));
+    // The store forgot them, not only the cache.
+    restart();
+    EXPECT_EQ(writes(thief->sessionTicket).error().code, ServiceErrorCode::NotAuthenticated);
+    EXPECT_EQ(writes(fay->sessionTicket).ok(), c.callerKeepsSession);
+    EXPECT_TRUE(writes(other.sessionTicket).ok());
+    EXPECT_TRUE(backend->loginWithEmail(kTitle, email, c.passwordAfter).ok());
+    if (std::string(c.passwordAfter) != "old-password") {
+      EXPECT_FALSE(backend->loginWithEmail(kTitle, email, "old-password").ok());
+      // Back to the first password for the next case.
+      auto again = backend->loginWithEmail(kTitle, email, c.passwordAfter);
+      ASSERT_TRUE(again.ok());
+      ASSERT_TRUE(backend->changePassword(again->sessionTicket, c.passwordAfter, "old-password").ok());
+    }
+  }
+}
+
+TEST_F(BackendTest, APasswordChangeIsRefusedWithoutTheCurrentPasswordAndChangesNothing) {
   auto fay = backend->registerUser(kTitle, "fay@example.com", "old-password");
   ASSERT_TRUE(fay.ok());
-  auto thief = backend->loginWithEmail(kTitle, "fay@example.com", "old-password");
-  ASSERT_TRUE(thief.ok());
-  auto token = backend->getRoomServiceToken(thief->sessionTicket, kAppId);
-  ASSERT_TRUE(token.ok());
-  auto other = guest("someone-else");
-  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "fay@example.com").ok());
-  const std::string firstCode = lastResetCode(*backend);
-  ASSERT_TRUE(backend->sendRecoveryEmail(kTitle, "fay@example.com").ok());
-  ASSERT_TRUE(backend->resetPasswordWithCode(lastResetCode(*backend), "new-password").ok());
+  auto other = backend->loginWithEmail(kTitle, "fay@example.com", "old-password");
+  ASSERT_TRUE(other.ok());
+  const LoginResult gus = guest("gus");
+  struct Case {
+    const char* name;
+    std::string session, current, next;
+    ServiceErrorCode code;
+  };
+  const Case cases[] = {
+      {"wrong current password", fay->sessionTicket, "not-the-password", "new-password",
+       ServiceErrorCode::InvalidCredentials},
+      {"new password too short", fay->sessionTicket, "old-password", "abc", ServiceErrorCode::InvalidRequest},
+      {"a guest has no password", gus.sessionTicket, "old-password", "new-password", ServiceErrorCode::InvalidRequest},
+      {"no session", "no-such-session", "old-password", "new-password", ServiceErrorCode::NotAuthenticated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = backend->changePassword(c.session, c.current, c.next);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, c.code);
+  }
+  EXPECT_TRUE(backend->loginWithEmail(kTitle, "fay@example.com", "old-password").ok());
+  EXPECT_TRUE(backend->getUserData(other->sessionTicket, fay->playerId).ok());  // nobody was signed out
 
-  for (const std::string* ticket : {&fay->sessionTicket, &thief->sessionTicket})
-    EXPECT_EQ(backend->updateUserData(*ticket, {{"Coins", "1"}}, UserDataPermission::Public).error().code,
-              ServiceErrorCode::NotAuthenticated);
-  EXPECT_FALSE(backend->verifyAccessToken(fay->playerId, *token, kAppId));
-  EXPECT_EQ(backend->resetPasswordWithCode(firstCode, "third-password").error().code,
-            ServiceErrorCode::InvalidCredentials);
-  EXPECT_TRUE(backend->getUserData(other.sessionTicket, other.playerId).ok());  // other accounts keep theirs
-  // Also after a restart (the store forgot them, not only the cache).
-  restart();
-  EXPECT_EQ(backend->getUserData(thief->sessionTicket, fay->playerId).error().code,
-            ServiceErrorCode::NotAuthenticated);
-  EXPECT_TRUE(backend->getUserData(other.sessionTicket, other.playerId).ok());
+  // Guessing the current password through a stolen session is slowed down as logins are.
+  bool throttled = false;
+  for (int i = 0; i < 50 && !throttled; ++i) {
+    auto guess = backend->changePassword(fay->sessionTicket, "guess-" + std::to_string(i), "new-password");
+    throttled = !guess.ok() && guess.error().code == ServiceErrorCode::TooManyAttempts;
+  }
+  EXPECT_TRUE(throttled);
+}
+
+// Two backends on one store, as two nodes without a message between them: a withdrawal on one is honoured by
+// the other once its cached copy is older than the recheck bound, never later.
+TEST_F(BackendTest, AnotherBackendOnTheSameStoreDropsAWithdrawnSessionWithinTheRecheckBound) {
+  Backend second(*store, settings, clock, &social);
+  auto fay = backend->registerUser(kTitle, "fay@example.com", "old-password");
+  ASSERT_TRUE(fay.ok());
+  auto token = backend->getRoomServiceToken(fay->sessionTicket, kAppId);
+  ASSERT_TRUE(token.ok());
+  ASSERT_TRUE(second.getUserData(fay->sessionTicket, fay->playerId).ok());  // cached on the second one now
+  ASSERT_TRUE(second.verifyAccessToken(fay->playerId, *token, kAppId));
+  ASSERT_TRUE(backend->signOut(fay->sessionTicket).ok());
+  clock.advanceMillis(CredentialRegistry::kDefaultRecheckMs);
+  EXPECT_EQ(second.getUserData(fay->sessionTicket, fay->playerId).error().code, ServiceErrorCode::NotAuthenticated);
+  EXPECT_FALSE(second.verifyAccessToken(fay->playerId, *token, kAppId));
 }
 
 // ----------------------------------------------------------------------------------- social linking

@@ -234,5 +234,28 @@ TEST_F(ClientSessionTest, TwoClientsMeetInARoomAndTheLeaverIsAnnounced) {
   EXPECT_EQ(left["args"][0].value("userId", ""), aId);
 }
 
+// A sign-out over the wire ends the socket's session and its room connection, and the socket takes a new
+// login afterwards.
+TEST_F(ClientSessionTest, ASignOutEndsTheSocketsSessionAndItsRoomConnection) {
+  RawClient a(*services, workers, metrics, "a");
+  const std::string aId = signIn(a, "guest-a");
+  const std::string token = tokenFor(a);
+  a.send(Json{{"type", "room"},
+              {"verb", "connect"},
+              {"args", {Json{{"userId", aId}, {"parameters", {{"username", aId}, {"Token", token}}}}, "1.0"}}});
+  a.waitFor([](const Json& m) { return m.value("event", "") == "onConnectedToMaster"; });
+  ASSERT_EQ(services->roomHub().connectionCount(), 1u);
+
+  Json out = a.call(20, "signOut", Json::array());
+  EXPECT_FALSE(out.contains("error")) << out.dump();
+  EXPECT_EQ(services->roomHub().connectionCount(), 0u);  // ended before the answer was written
+  EXPECT_EQ(a.call(21, "getUserData", {aId})["error"].value("code", -1),
+            static_cast<int>(ServiceErrorCode::NotAuthenticated));
+  EXPECT_FALSE(services->backend().verifyAccessToken(aId, token, testing::kAppId));
+  Json again = a.call(22, "loginWithCustomId", {testing::kTitle, "guest-a", false});
+  EXPECT_EQ(again["value"].value("playerId", ""), aId) << again.dump();
+  EXPECT_FALSE(a.call(23, "getUserData", {aId}).contains("error"));
+}
+
 }  // namespace
 }  // namespace td

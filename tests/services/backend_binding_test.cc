@@ -40,6 +40,33 @@ TEST_F(BackendBinding, CallsBeforeALoginFailWithAnError) {
   EXPECT_EQ(error->code, ServiceErrorCode::NotAuthenticated);
 }
 
+// After a sign-out the binding holds no session: the next call is refused until a new login.
+TEST_F(BackendBinding, ASignOutLeavesTheBindingWithoutASession) {
+  testing::Device& a = addDevice("A");
+  std::vector<std::string> answers;
+  const auto said = [&](std::string what) { return [&answers, what] { answers.push_back(what); }; };
+  const auto refused = [&](const ServiceError& e) {
+    answers.push_back("refused " + std::to_string(static_cast<int>(e.code)));
+  };
+  const auto login = [&](bool create) {
+    a.backend->loginWithCustomId(testing::kTitle, "guest-a", create, [&](const LoginResult&) { said("login")(); },
+                                 refused);
+  };
+  {
+    App::Scope s(a.app);
+    login(true);
+    a.backend->signOut(said("signed out"), refused);
+    a.backend->updateUserData({{"Coins", "1"}}, UserDataPermission::Public, said("written"), refused);
+    login(false);
+    a.backend->updateUserData({{"Coins", "2"}}, UserDataPermission::Public, said("written"), refused);
+  }
+  tickAll();
+  const std::vector<std::string> expected{
+      "login", "signed out", "refused " + std::to_string(static_cast<int>(ServiceErrorCode::NotAuthenticated)),
+      "login", "written"};
+  EXPECT_EQ(answers, expected);
+}
+
 TEST_F(BackendBinding, RequestsKeepCallOrderAndRecordsAreSharedBetweenDevices) {
   const LinkSimulation link{0.04, 0.1, 5};
   testing::Device& a = addDevice("A", link);
