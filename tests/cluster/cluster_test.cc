@@ -332,12 +332,6 @@ TEST_F(ClusterTest, RanksReadOnEitherNodeAgreeWithStatisticsWrittenOnTheOther) {
 TEST_F(ClusterTest, ARenameOnOneNodeShowsInTheLeaderboardRowsOfTheOther) {
   auto a = startNode("a"), b = startNode("b");
   ClusterPlayer pOnA(*a, "p"), qOnB(*b, "q");
-  ASSERT_TRUE(a->services->backend().updateStatistics(pOnA.session, {{"Coins", 700}}).ok());
-  ASSERT_TRUE(b->services->backend().updateStatistics(qOnB.session, {{"Coins", 900}}).ok());
-  // Each node now holds the other's name too: q's second session on a writes there, p's on b.
-  ClusterPlayer qOnA(*a, "q"), pOnB(*b, "p");
-  ASSERT_TRUE(a->services->backend().updateStatistics(qOnA.session, {{"Coins", 901}}).ok());
-  ASSERT_TRUE(b->services->backend().updateStatistics(pOnB.session, {{"Coins", 701}}).ok());
   const auto names = [](ClusterPlayer& who) {
     std::vector<std::string> rows;
     auto top = who.node.services->backend().getLeaderboard(who.session, "Coins", 10);
@@ -345,6 +339,13 @@ TEST_F(ClusterTest, ARenameOnOneNodeShowsInTheLeaderboardRowsOfTheOther) {
       for (const auto& e : top.value()) rows.push_back(e.displayName + " " + std::to_string(e.value));
     return rows;
   };
+  ASSERT_TRUE(a->services->backend().updateStatistics(pOnA.session, {{"Coins", 700}}).ok());
+  ASSERT_TRUE(b->services->backend().updateStatistics(qOnB.session, {{"Coins", 900}}).ok());
+  ASSERT_TRUE(eventually([&] { return names(pOnA).size() == 2 && names(qOnB).size() == 2; }));
+  // Each node now holds the other's name too: q's second session on a writes there, p's on b.
+  ClusterPlayer qOnA(*a, "q"), pOnB(*b, "p");
+  ASSERT_TRUE(a->services->backend().updateStatistics(qOnA.session, {{"Coins", 901}}).ok());
+  ASSERT_TRUE(b->services->backend().updateStatistics(pOnB.session, {{"Coins", 701}}).ok());
   ASSERT_TRUE(eventually([&] { return names(pOnA) == std::vector<std::string>{qOnA.id + " 901", pOnA.id + " 701"}; }));
   ASSERT_TRUE(eventually([&] { return names(qOnB) == std::vector<std::string>{qOnB.id + " 901", pOnB.id + " 701"}; }));
 
