@@ -21,8 +21,11 @@ constexpr std::string_view kBotReveal = "bot";
 class Hasher {
  public:
   Hasher() {
-    // Fetched once: the implicit lookup of EVP_sha256() would run at every hash.
-    static EVP_MD* const kSha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    // Fetched once: the implicit lookup of EVP_sha256() would run at every hash (it stays the fallback).
+    static const EVP_MD* const kSha256 = [] {
+      const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+      return fetched ? fetched : EVP_sha256();
+    }();
     thread_local Reused reused;
     if (!reused.busy && reused.ctx) {
       ctx_ = reused.ctx;
