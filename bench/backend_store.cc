@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,19 +158,39 @@ World& world() {
   return w;
 }
 
-// The slowest single call, in microseconds: a WAL checkpoint lands on some unlucky write.
+// The slowest single call, in microseconds: its wall time, the CPU time this thread spent in it (a wall time
+// far above it waited: for the disk, a lock, or the scheduler of a busy machine), and how many calls took
+// longer than 1 ms.
 class WorstCall {
  public:
-  void start() { t0_ = std::chrono::steady_clock::now(); }
+  void start() {
+    t0_ = std::chrono::steady_clock::now();
+    cpu0_ = threadCpuUs();
+  }
   void stop() {
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0_).count();
-    worst_ = std::max(worst_, us);
+    if (us > 1000) ++overMs_;
+    if (us > worst_) {
+      worst_ = us;
+      worstCpu_ = threadCpuUs() - cpu0_;
+    }
   }
-  double worst() const { return worst_; }
+  void report(benchmark::State& state) const {
+    state.counters["worst_us"] = worst_;
+    state.counters["worst_cpu_us"] = worstCpu_;
+    state.counters["over_1ms"] = static_cast<double>(overMs_);
+  }
 
  private:
+  static double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+  }
   std::chrono::steady_clock::time_point t0_;
-  double worst_ = 0;
+  double cpu0_ = 0;
+  double worst_ = 0, worstCpu_ = 0;
+  int64_t overMs_ = 0;
 };
 
 template <Engine E>
@@ -187,7 +208,7 @@ void BM_RecordWrite(benchmark::State& state) {
     ++n;
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["worst_us"] = worst.worst();
+  worst.report(state);
 }
 
 template <Engine E>
@@ -205,7 +226,7 @@ void BM_StatisticWrite(benchmark::State& state) {
     if (!r.ok()) state.SkipWithError(r.error().message.c_str());
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["worst_us"] = worst.worst();
+  worst.report(state);
 }
 
 template <Engine E>

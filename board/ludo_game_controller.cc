@@ -189,8 +189,17 @@ bool LudoGameController::busy() const {
   for (const auto& side : pawns_)
     for (const LudoPawnController* pawn : side)
       if (pawn && app().tweens().isTweening(*pawn)) return true;
-  for (const Ref<SceneObject>& d : dice)
-    if (auto* die = componentOf<GameDiceController>(d); die && die->rolling()) return true;
+  // Each die's controller is looked up once per die object, not at every call: busy() is asked for every
+  // remote event and every frame that waits for the board.
+  diceControllers_.resize(dice.size());
+  for (size_t i = 0; i < dice.size(); ++i) {
+    auto& [object, controller] = diceControllers_[i];
+    if (!(object == dice[i])) {
+      object = dice[i];
+      controller = componentOf<GameDiceController>(dice[i]);
+    }
+    if (GameDiceController* die = controller.get(); die && die->rolling()) return true;
+  }
   return false;
 }
 

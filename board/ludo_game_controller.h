@@ -34,6 +34,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board_snapshot.h"
@@ -149,6 +150,8 @@ class LudoGameController : public Component, public IMiniGame, public RoomServic
   std::array<std::array<LudoPawnController*, board::kPawnsPerSide>, board::kCorners> pawns_{};
   std::vector<LudoPathObjectController*> squares_;
   std::vector<ActiveMove> moves_;
+  // The controller of each of `dice`, beside the object it was found on (busy()).
+  mutable std::vector<std::pair<Ref<SceneObject>, Ref<GameDiceController>>> diceControllers_;
 };
 
 }  // namespace td

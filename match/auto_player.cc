@@ -9,15 +9,19 @@
 
 namespace td {
 
-namespace {
-
-Button* tappable(const Ref<SceneObject>& o) {
-  if (!o || !o->activeInHierarchy()) return nullptr;
-  Button* b = o->GetComponent<Button>();
+Button* AutoPlayer::tappable(size_t slot, const Ref<SceneObject>& o) {
+  SceneObject* object = o.get();
+  if (!object || !object->activeInHierarchy()) return nullptr;
+  // The button of each object is looked up once, not in every frame.
+  if (buttons_.size() <= slot) buttons_.resize(slot + 1);
+  auto& [seen, button] = buttons_[slot];
+  if (!(seen == o)) {
+    seen = o;
+    button = object->GetComponent<Button>();
+  }
+  Button* b = button.get();
   return b && b->interactable ? b : nullptr;
 }
-
-}  // namespace
 
 double AutoPlayer::nextUpdateAt() const {
   return target_ != Target::None && !idle_ ? readyAt_ : kWhenWoken;
@@ -31,10 +35,10 @@ void AutoPlayer::Update() {
     return;
   }
   const PlayerObject& seat = *gm.playerObjects[me];
-  Button* die = tappable(seat.dice);
+  Button* die = tappable(0, seat.dice);
   std::vector<Button*> pawns;
-  for (auto& p : seat.pawns)
-    if (Button* b = tappable(p)) pawns.push_back(b);
+  for (size_t i = 0; i < seat.pawns.size(); ++i)
+    if (Button* b = tappable(i + 1, seat.pawns[i])) pawns.push_back(b);
   const Target now = die ? Target::Die : (!pawns.empty() ? Target::Pawn : Target::None);
   const double t = app().time();
   if (now != target_) {

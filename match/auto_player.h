@@ -4,8 +4,13 @@
 // (seeded per device), never from the App's Random.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/engine/component.h"
 #include "platform/engine/random.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/scene_object.h"
 
 namespace td {
 
@@ -25,6 +30,10 @@ class AutoPlayer : public Component {
 
  private:
   enum class Target { None, Die, Pawn };
+  // The button of the seat's die (slot 0) or pawn (slot 1 + index) when it can be tapped now.
+  Button* tappable(size_t slot, const Ref<SceneObject>& object);
+
+  std::vector<std::pair<Ref<SceneObject>, Ref<Button>>> buttons_;  // by slot: the object and its button
   Random random_;
   float idleChance_;
   Target target_ = Target::None;

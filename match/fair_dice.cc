@@ -1,7 +1,9 @@
 #include "match/fair_dice.h"
 
 #include <fmt/format.h>
-#include <sodium.h>
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 #include "platform/engine/random.h"
 
@@ -13,29 +15,63 @@ constexpr std::string_view kStartTag = "tumbledash dice start";
 constexpr std::string_view kThrowTag = "tumbledash dice throw";
 constexpr std::string_view kBotReveal = "bot";
 
+// SHA-256 through OpenSSL, which uses the processor's SHA instructions where there are any (a dice chain
+// is thousands of hashes per device and match). Digest contexts are expensive to make, so each thread keeps
+// one and reuses it for one hash after the other; a Hasher made while that one is in use gets its own.
 class Hasher {
  public:
-  Hasher() { crypto_hash_sha256_init(&state_); }
+  Hasher() {
+    // Fetched once: the implicit lookup of EVP_sha256() would run at every hash (it stays the fallback).
+    static const EVP_MD* const kSha256 = [] {
+      const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+      return fetched ? fetched : EVP_sha256();
+    }();
+    thread_local Reused reused;
+    if (!reused.busy && reused.ctx) {
+      ctx_ = reused.ctx;
+      busy_ = &reused.busy;
+      reused.busy = true;
+    } else {
+      ctx_ = EVP_MD_CTX_new();
+      owned_ = true;
+    }
+    if (!kSha256 || !ctx_ || EVP_DigestInit_ex(ctx_, kSha256, nullptr) != 1)
+      throw std::runtime_error("SHA-256 is not available");
+  }
+  ~Hasher() {
+    if (owned_) EVP_MD_CTX_free(ctx_);
+    if (busy_) *busy_ = false;
+  }
+  Hasher(const Hasher&) = delete;
+  Hasher& operator=(const Hasher&) = delete;
   Hasher& add(std::string_view bytes) {
-    crypto_hash_sha256_update(&state_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EVP_DigestUpdate(ctx_, bytes.data(), bytes.size());
     return *this;
   }
   Hasher& add(const Digest& d) {
-    crypto_hash_sha256_update(&state_, d.data(), d.size());
+    EVP_DigestUpdate(ctx_, d.data(), d.size());
     return *this;
   }
   Hasher& add(uint8_t byte) {
-    crypto_hash_sha256_update(&state_, &byte, 1);
+    EVP_DigestUpdate(ctx_, &byte, 1);
     return *this;
   }
   Digest done() {
     Digest out;
-    crypto_hash_sha256_final(&state_, out.data());
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(ctx_, out.data(), &size);
     return out;
   }
 
  private:
-  crypto_hash_sha256_state state_;
+  struct Reused {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool busy = false;
+    ~Reused() { EVP_MD_CTX_free(ctx); }
+  };
+  EVP_MD_CTX* ctx_ = nullptr;
+  bool owned_ = false;
+  bool* busy_ = nullptr;
 };
 
 Digest drawSecret(Random& random) {
@@ -186,7 +222,10 @@ int FairDice::nextSeatThrow(int seat) const {
 }
 
 DiceThrow FairDice::record(int seat, const std::optional<Digest>& reveal) {
-  const Digest d = throwDigest(t_, seat, reveal);
+  return record(seat, reveal, throwDigest(t_, seat, reveal));
+}
+
+DiceThrow FairDice::record(int seat, const std::optional<Digest>& reveal, const Digest& d) {
   t_ = d;
   DiceThrow out;
   out.number = ++throws_;
@@ -212,9 +251,10 @@ FairDice::Checked FairDice::checkThrow(int seat, int seatThrow, int value, const
   if (seatThrow != s.throws + 1)
     return {std::nullopt, fmt::format("throw number {} where {} was due", seatThrow, s.throws + 1)};
   if (sha256(reveal) != s.last) return {std::nullopt, "the revealed element is not the next of the seat's chain"};
-  const int due = valueOf(throwDigest(t_, seat, reveal));
+  const Digest d = throwDigest(t_, seat, reveal);
+  const int due = valueOf(d);
   if (value != due) return {std::nullopt, fmt::format("value {} where the dice give {}", value, due)};
-  return {record(seat, reveal), {}};
+  return {record(seat, reveal, d), {}};
 }
 
 DiceThrow FairDice::ownThrow(int seat, const DiceChain& chain) {

@@ -137,6 +137,8 @@ class FairDice {
   };
   void maybeStart();
   DiceThrow record(int seat, const std::optional<Digest>& reveal);
+  // With the throw digest already computed from the current value.
+  DiceThrow record(int seat, const std::optional<Digest>& reveal, const Digest& digest);
 
   std::vector<Seat> seats_;
   std::vector<FaceCounts> counts_;

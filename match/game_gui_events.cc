@@ -141,21 +141,23 @@ void GameGUIController::onPlayerDisconnected(const RoomPlayer& player) {
 
 bool GameGUIController::mayRunRemote(const RemoteItem& head) {
   if (FinishWindowActive()) return true;  // drained and dropped by runRemote
-  if (board.busy && board.busy()) return false;
+  // Whether the seat's turn has come decides first: the board is asked whether it is still animating only
+  // for an item that could run, as a seat's events may wait for many frames and events.
+  const auto boardIdle = [&] { return !board.busy || !board.busy(); };
   if (head.kind == RemoteItem::Kind::Left) {
     // Before the first turn, in the seat's own turn, or once the seat no longer plays (finished).
-    if (phase_ != match::MatchPhase::Playing) return true;
+    if (phase_ != match::MatchPhase::Playing) return boardIdle();
     auto* panel = panelOf(head.seat);
-    return currentPlayerIndex == head.seat || !panel || !panel->Active;
+    return (currentPlayerIndex == head.seat || !panel || !panel->Active) && boardIdle();
   }
   if (phase_ != match::MatchPhase::Playing) return false;
-  if (currentPlayerIndex == head.seat) return true;
+  if (currentPlayerIndex == head.seat) return boardIdle();
   // A seat also places itself outside its turn when it is the last one playing on its device (everybody
   // else finished or left). Here that finish waits until this device has seen the others go too, or it
   // would be placed before a seat whose finish caused it.
   if (head.code == match::kSeatFinished) {
     auto* panel = panelOf(head.seat);
-    return ActivePlayersInRoom == 1 && panel && panel->Active;
+    return ActivePlayersInRoom == 1 && panel && panel->Active && boardIdle();
   }
   return false;
 }

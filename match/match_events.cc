@@ -2,23 +2,38 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <vector>
 
 namespace td::match {
 
 namespace {
 
-// Splits at every ';' (an empty text gives one empty field).
-std::vector<std::string_view> splitFields(std::string_view text) {
-  std::vector<std::string_view> out;
+// The fields of an event text, split at every ';' (an empty text gives one empty field). No event has more
+// than a few, so they are kept in place without allocating; `size` counts every field, also those past
+// the kept ones, so a text with too many is still told apart.
+struct Fields {
+  static constexpr size_t kKept = 8;
+  std::array<std::string_view, kKept> kept{};
+  size_t count = 0;
+  size_t size() const { return count; }
+  std::string_view operator[](size_t i) const { return kept[i]; }
+  void add(std::string_view field) {
+    if (count < kKept) kept[count] = field;
+    ++count;
+  }
+};
+
+Fields splitFields(std::string_view text) {
+  Fields out;
   size_t start = 0;
   for (;;) {
     size_t pos = text.find(';', start);
     if (pos == std::string_view::npos) {
-      out.push_back(text.substr(start));
+      out.add(text.substr(start));
       return out;
     }
-    out.push_back(text.substr(start, pos - start));
+    out.add(text.substr(start, pos - start));
     start = pos + 1;
   }
 }

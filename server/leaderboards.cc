@@ -35,13 +35,13 @@ Result<> Leaderboards::write(AccountNo account, std::span<const std::pair<std::s
   store_.writeStatistics(account, values);  // throws before the ranks change
   for (const auto& [statistic, value] : values) indexes_[statistic].set(account, value);
   if (name) shown_.emplace(account, shown(std::move(name->playerId), std::move(name->displayName)));
-  if (published_) published_(account, values);
+  if (publisher_.statistics) publisher_.statistics(account, values);
   return {};
 }
 
-void Leaderboards::setPublished(Published published) {
+void Leaderboards::setPublisher(Publisher publisher) {
   std::lock_guard lock(mutex_);
-  published_ = std::move(published);
+  publisher_ = std::move(publisher);
 }
 
 void Leaderboards::applyRemote(AccountNo account, const std::string& statistic, int64_t value) {
@@ -49,11 +49,21 @@ void Leaderboards::applyRemote(AccountNo account, const std::string& statistic, 
   indexes_[statistic].set(account, value);
 }
 
+void Leaderboards::applyRemoteRename(AccountNo account, std::string_view displayName) {
+  std::lock_guard lock(mutex_);
+  rename(account, displayName);
+}
+
 void Leaderboards::reload() {
   std::unordered_map<std::string, RankIndex> fresh;
-  store_.forEachStatistic([&](const StatisticRow& row) { fresh[row.name].set(row.account, row.value); });
+  std::unordered_map<AccountNo, Shown> freshShown;
+  store_.forEachStatistic([&](const StatisticRow& row) {
+    fresh[row.name].set(row.account, row.value);
+    if (!freshShown.contains(row.account)) freshShown.emplace(row.account, shown(row.playerId, row.displayName));
+  });
   std::lock_guard lock(mutex_);
   indexes_ = std::move(fresh);
+  shown_ = std::move(freshShown);
 }
 
 std::vector<std::optional<AccountName>> Leaderboards::names(std::span<const AccountNo> accounts) const {
@@ -80,6 +90,12 @@ std::vector<std::optional<AccountName>> Leaderboards::names(std::span<const Acco
 
 void Leaderboards::renamed(AccountNo account, std::string_view displayName) {
   std::lock_guard lock(mutex_);
+  rename(account, displayName);
+  // Told even when this node holds no value of the account: another node may hold one.
+  if (publisher_.renamed) publisher_.renamed(account, displayName);
+}
+
+void Leaderboards::rename(AccountNo account, std::string_view displayName) {
   auto it = shown_.find(account);
   if (it == shown_.end()) return;  // no value yet: the store has the name for its first one
   it->second = shown(it->second.playerId, std::string(displayName));

@@ -7,8 +7,9 @@
 // every account that holds a value: loaded with them at start, taken from the store once when an account
 // writes its first value, and renamed by the backend when the display name changes. So a read of ranked
 // accounts touches no file; only an account without any value (an around-player read of a newcomer) is
-// looked up in the store. This process's renames are seen at once; a rename made through another server on
-// the same database is seen after a restart.
+// looked up in the store. This process's renames are seen at once; with several nodes on one store, a rename
+// on another node arrives as that node's statistic writes do (applyRemoteRename), and a node that may have
+// missed some reads the names again with the ranks (reload).
 #pragma once
 
 #include <cstddef>
@@ -47,22 +48,30 @@ class Leaderboards {
   std::size_t rankedCount(const std::string& statistic) const;
 
   // --- Several nodes on one store (server/cluster/statistics_feed.*) ---
-  // Told of every write of this node once the store holds it, in write order, under the lock (must only
-  // queue). The other nodes' writes come in through applyRemote; reload() reads every rank again from the
-  // store (after writes of other nodes may have been missed).
-  using Published = std::function<void(AccountNo, std::span<const std::pair<std::string, int64_t>>)>;
-  void setPublished(Published published);
+  // Told of every statistic write and every rename of this node once the store holds it, in the order they
+  // happened, under the lock (must only queue). The other nodes' writes and renames come in through
+  // applyRemote and applyRemoteRename; reload() reads every rank and name again from the store (after
+  // messages of other nodes may have been missed).
+  struct Publisher {
+    std::function<void(AccountNo, std::span<const std::pair<std::string, int64_t>>)> statistics;
+    std::function<void(AccountNo, std::string_view displayName)> renamed;
+  };
+  void setPublisher(Publisher publisher);
   void applyRemote(AccountNo account, const std::string& statistic, int64_t value);
+  void applyRemoteRename(AccountNo account, std::string_view displayName);
   void reload();
 
   // The player id and display name of each account, in the same order; nullopt for an unknown number.
   // From memory for accounts that hold a value, from the store for the others. Throws StoreError.
   std::vector<std::optional<AccountName>> names(std::span<const AccountNo> accounts) const;
-  // The account's display name changed (in the store already).
+  // The account's display name changed on this node (in the store already); told to the publisher.
   void renamed(AccountNo account, std::string_view displayName);
 
  private:
-  Published published_;
+  // Under the lock.
+  void rename(AccountNo account, std::string_view displayName);
+
+  Publisher publisher_;
   // Player id, and the display name only when it differs from it (it starts equal), to halve the memory.
   struct Shown {
     std::string playerId;

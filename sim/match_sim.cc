@@ -477,13 +477,13 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     const bool forger = forging && i + 1 == devices.size();
     devices[i]->room->rewrite = [&forged, &thrownAt, &t, forger](uint8_t code, EventContent& content) {
       if (code != match::kDiceThrown) return;
-      const auto parsed = match::parseDiceThrown(content, 4);
-      if (forger && parsed && parsed->seatThrow >= 2) {
-        match::DiceThrown e = *parsed;
-        e.value = e.value % 6 + 1;
-        content = match::formatDiceThrown(e);
-        forged.insert(std::get<std::string>(content));
-      }
+      if (forger)  // only the forger needs the throw's fields
+        if (const auto parsed = match::parseDiceThrown(content, 4); parsed && parsed->seatThrow >= 2) {
+          match::DiceThrown e = *parsed;
+          e.value = e.value % 6 + 1;
+          content = match::formatDiceThrown(e);
+          forged.insert(std::get<std::string>(content));
+        }
       if (const auto* text = std::get_if<std::string>(&content)) thrownAt[*text] = t;
     };
   }

@@ -385,6 +385,49 @@ TEST_F(ClusterTest, AWithdrawnSessionOrTokenStopsWorkingOnEveryNode) {
   }
 }
 
+// Both nodes keep the names of their ranked accounts in memory: a rename on either node shows on the other's
+// leaderboard rows, whichever node wrote the value.
+TEST_F(ClusterTest, ARenameOnOneNodeShowsInTheLeaderboardRowsOfTheOther) {
+  auto a = startNode("a"), b = startNode("b");
+  ClusterPlayer pOnA(*a, "p"), qOnB(*b, "q");
+  const auto names = [](ClusterPlayer& who) {
+    std::vector<std::string> rows;
+    auto top = who.node.services->backend().getLeaderboard(who.session, "Coins", 10);
+    if (top.ok())
+      for (const auto& e : top.value()) rows.push_back(e.displayName + " " + std::to_string(e.value));
+    return rows;
+  };
+  ASSERT_TRUE(a->services->backend().updateStatistics(pOnA.session, {{"Coins", 700}}).ok());
+  ASSERT_TRUE(b->services->backend().updateStatistics(qOnB.session, {{"Coins", 900}}).ok());
+  ASSERT_TRUE(eventually([&] { return names(pOnA).size() == 2 && names(qOnB).size() == 2; }));
+  // Each node now holds the other's name too: q's second session on a writes there, p's on b.
+  ClusterPlayer qOnA(*a, "q"), pOnB(*b, "p");
+  ASSERT_TRUE(a->services->backend().updateStatistics(qOnA.session, {{"Coins", 901}}).ok());
+  ASSERT_TRUE(b->services->backend().updateStatistics(pOnB.session, {{"Coins", 701}}).ok());
+  ASSERT_TRUE(eventually([&] { return names(pOnA) == std::vector<std::string>{qOnA.id + " 901", pOnA.id + " 701"}; }));
+  ASSERT_TRUE(eventually([&] { return names(qOnB) == std::vector<std::string>{qOnB.id + " 901", pOnB.id + " 701"}; }));
+
+  struct Case {
+    ClusterPlayer& renaming;
+    ClusterPlayer& reader;
+    std::string name;
+  };
+  const Case cases[] = {{pOnA, qOnB, "Pia"}, {qOnB, pOnA, "Quentin"}, {pOnB, qOnA, "Pia2"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.renaming.node.services->backend().updateDisplayName(c.renaming.session, c.name).ok()) << c.name;
+    EXPECT_TRUE(eventually([&] {
+      for (const auto& row : names(c.reader))
+        if (row.rfind(c.name + " ", 0) == 0) return true;
+      return false;
+    })) << c.name << " not shown on the other node";
+    EXPECT_TRUE(eventually([&] {
+      for (const auto& row : names(c.renaming))
+        if (row.rfind(c.name + " ", 0) == 0) return true;
+      return false;
+    })) << c.name << " not shown on its own node";
+  }
+}
+
 // ------------------------------------------------------------------------------------------ addresses
 
 TEST(RedisAddressTest, ParsesTheFormsAndNeverShowsThePassword) {

@@ -58,6 +58,8 @@ TEST(MatchEvents, MalformedSeatEventsAreRefusedWithAReason) {
     EXPECT_FALSE(p) << b.what;
     EXPECT_FALSE(p.error.empty()) << b.what;
   }
+  // More fields than the splitter keeps in place are still all counted.
+  EXPECT_EQ(parseDiceThrown(text("1;0;1;1;1;1;1;1;1;1;1;1"), seats).error, "expected 2 or 4 fields, got 12");
   const std::vector<Bad> moves = {
       {"integer", int32_t{1}}, {"two fields", text("1;2")}, {"pawn 4", text("4;0;3")},
       {"pawn -1", text("-1;0;3")}, {"seat 3 of 3", text("1;3;3")}, {"steps 0", text("1;0;0")},
