@@ -2,6 +2,7 @@
 // hidden coins text), and a shop purchase that the game closes before the write could be answered.
 #include <gtest/gtest.h>
 
+#include "core/game_manager.h"
 #include "core/static_strings.h"
 #include "menu/init_menu_script.h"
 #include "menu/sign_in_front.h"
@@ -125,7 +126,11 @@ TEST_F(MenuAccountTest, TheLinkButtonSaysWhyTheSocialSignInCannotRun) {
     EXPECT_TRUE(d.active("NotAvailableDialog"));
     EXPECT_EQ(d.text("NotAvailableDialog/Message"), c.shown);
     EXPECT_TRUE(d.click("NotAvailableDialog/OkButton"));
-    EXPECT_TRUE(d.click("MenuCanvas/FriendsButton"));
+    {
+      App::Scope scope(d.app);  // the social invitation, which no binding offers here
+      ASSERT_TRUE(GameManager::Instance().initMenuScript);
+      GameManager::Instance().initMenuScript->InviteSocialFriends();
+    }
     EXPECT_EQ(d.text("NotAvailableDialog/Message"), InitMenuScript::kNotAvailableText);
     removeDevice(d);
   }
