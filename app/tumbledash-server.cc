@@ -232,12 +232,7 @@ int main(int argc, char** argv) {
   if (!o.socialIssuer.empty()) {
     idTokens = std::make_unique<td::IdTokenVerifier>(
         td::IdTokenVerifierSettings{o.socialIssuer, o.socialClientId}, serviceClock,
-        [](const std::string& url, std::string* why) -> std::optional<std::string> {
-          td::HttpReply reply = td::httpFetch(td::HttpRequest{.url = url});
-          if (reply.ok()) return reply.body;
-          if (why) *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
-          return std::nullopt;
-        },
+        td::httpGetBody,
         logLine);
   }
 

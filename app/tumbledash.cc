@@ -160,12 +160,7 @@ int main(int argc, char** argv) {
         [&app](const std::string& url) { app.platform().openUrl(url); }));
     idTokens = std::make_unique<td::IdTokenVerifier>(
         td::IdTokenVerifierSettings{settings.socialIssuer, settings.socialClientId}, serviceClock,
-        [](const std::string& url, std::string* why) -> std::optional<std::string> {
-          td::HttpReply reply = td::httpFetch(td::HttpRequest{.url = url});
-          if (reply.ok()) return reply.body;
-          if (why) *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
-          return std::nullopt;
-        },
+        td::httpGetBody,
         [&app](const std::string& line) { app.post([&app, line] { app.log().error(line); }); });
     std::printf("tumbledash: social sign-in through %s\n", settings.socialIssuer.c_str());
   }

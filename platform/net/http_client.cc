@@ -143,4 +143,11 @@ std::vector<std::pair<std::string, std::string>> formDecode(const std::string& t
   return out;
 }
 
+std::optional<std::string> httpGetBody(const std::string& url, std::string* why) {
+  HttpReply reply = httpFetch(HttpRequest{.url = url});
+  if (reply.ok()) return std::move(reply.body);
+  if (why) *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
+  return std::nullopt;
+}
+
 }  // namespace td

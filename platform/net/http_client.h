@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct HttpReply {
 };
 
 HttpReply httpFetch(const HttpRequest& request);
+// The body of a successful GET of `url`; else nothing, with the reason (the error, or the status) in `why`.
+std::optional<std::string> httpGetBody(const std::string& url, std::string* why);
 
 // application/x-www-form-urlencoded coding of one value, and of a list of name/value pairs.
 std::string formEncode(const std::string& value);

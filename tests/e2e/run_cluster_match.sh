@@ -37,33 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export LSAN_OPTIONS=${LSAN_OPTIONS:-}
-fail() {
-  echo "FAIL: $*"
-  [ -n "${run:-}" ] && cp -r "$run" "$out/failed-run" 2>/dev/null
-  exit 1
-}
-waitline() {  # FILE REGEX SECONDS [PID]
-  local file=$1 re=$2 limit=$3 pid=${4:-} t=0
-  while ! grep -Eq -- "$re" "$file" 2>/dev/null; do
-    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then grep -Eq -- "$re" "$file" 2>/dev/null && return 0; return 1; fi
-    sleep 0.02
-    t=$((t + 1))
-    [ "$t" -lt $((limit * 50)) ] || return 1
-  done
-}
-
-waitcount() {  # FILE REGEX COUNT SECONDS [PID]: until COUNT lines match
-  local file=$1 re=$2 count=$3 limit=$4 pid=${5:-} t=0
-  while [ "$(grep -Ec -- "$re" "$file" 2>/dev/null || true)" -lt "$count" ]; do
-    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
-      [ "$(grep -Ec -- "$re" "$file" 2>/dev/null || true)" -ge "$count" ] && return 0
-      return 1
-    fi
-    sleep 0.02
-    t=$((t + 1))
-    [ "$t" -lt $((limit * 50)) ] || return 1
-  done
-}
+. "$(dirname "$0")/wait_lib.sh"
 
 # --- the shared engines
 mkfifo "$work/pg.in" "$work/pg.out" "$work/redis.in" "$work/redis.out"

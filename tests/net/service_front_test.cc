@@ -206,12 +206,7 @@ TEST(ServiceFrontSocialLogin, OnlyTheProvidersTokensForThisGameOpenAnAccount) {
   testing::TestIdentityProvider provider("desktop-game");
   SystemServiceClock clock;
   IdTokenVerifier verifier(IdTokenVerifierSettings{provider.issuer(), "desktop-game"}, clock,
-                           [](const std::string& url, std::string* why) -> std::optional<std::string> {
-                             HttpReply reply = httpFetch(HttpRequest{.url = url});
-                             if (reply.ok()) return reply.body;
-                             *why = reply.error;
-                             return std::nullopt;
-                           });
+                           httpGetBody);
   testing::TempDir dir;
   HostedServicesSettings s;
   s.dataDir = dir.path().string();

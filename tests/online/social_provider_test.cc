@@ -36,12 +36,7 @@ class SocialProviderTest : public SessionTest {
  protected:
   SocialProviderTest()
       : verifier(IdTokenVerifierSettings{provider.issuer(), kClientId}, clock,
-                 [this](const std::string& url, std::string* why) -> std::optional<std::string> {
-                   HttpReply reply = httpFetch(HttpRequest{.url = url});
-                   if (reply.ok()) return reply.body;
-                   *why = reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error;
-                   return std::nullopt;
-                 },
+                 httpGetBody,
                  [this](const std::string& line) {
                    std::lock_guard lock(problemsMutex);
                    problems.push_back(line);
