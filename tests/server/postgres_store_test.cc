@@ -3,7 +3,8 @@
 // starting together, acknowledged writes surviving a killed PostgreSQL, reconnecting after it, and the
 // password kept out of logs and errors. The PostgreSQL cases start one throwaway server per test process
 // (tools/throwaway_postgres.sh: a new cluster in a temp dir on a unix socket only, stopped by its pid at the
-// end) and skip with a message where the PostgreSQL server binaries are not installed.
+// end) and fail with the reason where it cannot start (the bootstrap installs the server binaries): a skipped
+// engine would let the suite pass without ever checking it.
 #include "server/postgres_store.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ class StoreContract : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!engine.ready(&why)) GTEST_SKIP() << why;
+    if (!engine.ready(&why)) GTEST_FAIL() << why;
     store = engine.open();
   }
   Engine engine;
@@ -498,7 +499,7 @@ class PostgresStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!engine.ready(&why)) GTEST_SKIP() << why;
+    if (!engine.ready(&why)) GTEST_FAIL() << why;
   }
   PostgresEngine engine;
 };
