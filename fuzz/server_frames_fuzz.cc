@@ -31,6 +31,18 @@ struct Server {
   ServerMetrics metrics;
 };
 
+// Whether `key` names a field anywhere in `value`, nested objects and arrays included.
+bool hasKey(const Json& value, const std::string& key) {
+  if (value.is_object()) {
+    for (const auto& [name, field] : value.items())
+      if (name == key || hasKey(field, key)) return true;
+  } else if (value.is_array()) {
+    for (const auto& item : value)
+      if (hasKey(item, key)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClientSession::Output out{[](std::string text) {
                               Json message = Json::parse(text, nullptr, false);
                               FUZZ_CHECK(!message.is_discarded() && message.is_object());
-                              FUZZ_CHECK(text.find("sessionTicket") == std::string::npos);
+                              // A login's ticket stays bound to the socket: no answer carries it as a field
+                              // (a refusal may quote what the client itself sent).
+                              FUZZ_CHECK(!hasKey(message, "sessionTicket"));
                               return true;
                             },
                             [&closes](uint16_t, std::string) { ++closes; },
