@@ -4,8 +4,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/render/app_icon.h"
@@ -14,6 +18,44 @@
 #include "platform/script/script_driver.h"
 
 namespace td {
+
+// How a sleeping window loop wakes for posted work. On a video driver with an event source, SDL's own wait
+// sleeps until an event and a posted callback pushes one. The offscreen and dummy drivers have no event
+// source: SDL's wait then polls every millisecond, which costs an idle window more than its drawing, and
+// nothing but posted work can arrive there, so the loop waits on a condition the callback signals.
+class IdleWake {
+ public:
+  IdleWake() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    sdlEvents_ = !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+  }
+  void wake() {
+    if (sdlEvents_) {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+    signal_.notify_one();
+  }
+  void wait(int milliseconds) {
+    if (sdlEvents_) {
+      SDL_WaitEventTimeout(nullptr, milliseconds);
+      return;
+    }
+    std::unique_lock lock(mutex_);
+    signal_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return woken_; });
+    woken_ = false;
+  }
+
+ private:
+  bool sdlEvents_ = true;
+  std::mutex mutex_;
+  std::condition_variable signal_;
+  bool woken_ = false;
+};
 
 namespace {
 std::vector<DisplayArea> displayAreas() {
@@ -85,13 +127,10 @@ std::unique_ptr<Window> Window::open(App& app, const WindowOptions& options, std
   platform->setMasterVolume(app.platform().masterVolume());
   w->platform_ = platform.get();
   app.setPlatform(std::move(platform));
-  // A callback posted from another thread (a service's answer, a room event) wakes a loop sleeping in
-  // SDL_WaitEventTimeout, so that it is run as soon as it would be in a loop that never sleeps.
-  app.scheduler().setPostWake([] {
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  });
+  // A callback posted from another thread (a service's answer, a room event) wakes a loop sleeping between
+  // frames, so that it is run as soon as it would be in a loop that never sleeps.
+  w->idleWake_ = std::make_shared<IdleWake>();
+  app.scheduler().setPostWake([wake = w->idleWake_] { wake->wake(); });
 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(w->sdl_, &info);
@@ -270,6 +309,8 @@ bool Window::captureScreenshot(const std::string& path) {
   return ok;
 }
 
+void Window::waitForEvents(int milliseconds) { idleWake_->wait(milliseconds); }
+
 int runWindow(App& app, const WindowOptions& options) {
   std::optional<Script> script;
   std::string error;
@@ -325,10 +366,10 @@ int runWindow(App& app, const WindowOptions& options) {
       slept = 0;
       if (idle > kFrame) {
         slept = std::min(idle, kMaxIdleSleep) - spent;
-        if (slept > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(slept * 1000)));
+        if (slept > 0) window->waitForEvents(static_cast<int>(std::ceil(slept * 1000)));
       } else if (spent < kFrame) {
         slept = kFrame - spent;
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(slept * 1000));
+        window->waitForEvents(static_cast<int>(slept * 1000));
       }
       slept = std::max(0.0, slept);
     } else if (options.speed > 0) {

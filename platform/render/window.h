@@ -52,6 +52,8 @@ struct WindowOptions {
   std::string browser = "xdg-open";      // the program links (and the sign-in page) are handed to
 };
 
+class IdleWake;  // window.cc
+
 class Window {
  public:
   // Starts SDL, opens the window and installs an SdlPlatform into `app`; null with `error` when it cannot.
@@ -87,6 +89,8 @@ class Window {
   Renderer& renderer() { return *renderer_; }
   SdlPlatform& platform() { return *platform_; }
   SoundBank& sounds() { return *sounds_; }
+  // Waits up to `milliseconds` for input or posted work (runWindow's sleep between frames).
+  void waitForEvents(int milliseconds);
 
  private:
   Window(App& app, const WindowOptions& options);
@@ -106,6 +110,7 @@ class Window {
   std::unique_ptr<SoundBank> sounds_ = std::make_unique<SoundBank>();
   InputRouter input_;
   SdlPlatform* platform_ = nullptr;  // owned by the App
+  std::shared_ptr<IdleWake> idleWake_;  // shared with the scheduler's post-wake callback
   ScriptDriver* script_ = nullptr;
   HitResult pressed_;
   bool pointerDown_ = false;

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -307,12 +308,16 @@ TEST_F(WindowTest, AnIdleWindowSleepsUntilItsNextFrameIsNeeded) {
   app.post([] {});
   EXPECT_EQ(window->idleSeconds(), 0);
   settle();
-  // A post from another thread puts an event into the queue a sleeping loop waits on.
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  std::thread poster([&] { app.post([] {}); });
+  // A post from another thread wakes a loop sleeping between frames (here the offscreen driver's wait, which
+  // has no SDL event source), long before the sleep would end by itself.
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    app.post([] {});
+  });
+  const auto start = std::chrono::steady_clock::now();
+  window->waitForEvents(20000);
   poster.join();
-  SDL_Event e;
-  EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the post did not wake it";
 }
 
 TEST_F(WindowTest, StatusesTellHowTheRunEnded) {
