@@ -133,11 +133,14 @@ TEST_F(ClusterTest, TheLastSeatClaimedFromBothNodesAtOnceGoesToOne) {
     ClusterPlayer host(*a, "host" + std::to_string(round));
     ClusterPlayer onA(*a, "a" + std::to_string(round)), onB(*b, "b" + std::to_string(round));
     for (auto* p : {&host, &onA, &onB}) p->enterLobby();
-    host.room->createRoom(std::nullopt, tableOptions(2));
+    // A table of the round's own: an earlier round's room, still open with a seat while its last player's
+    // leave goes round, must not take one of the two claims.
+    const Properties table{{"m", "ClassicFourPlayer500-" + std::to_string(round)}};
+    host.room->createRoom(std::nullopt, tableOptions(2, table));
     ASSERT_TRUE(eventually([&] { return !host.roomEvents.joined.name.empty(); }));
     std::barrier start(2);
-    std::thread ta([&] { start.arrive_and_wait(); onA.room->joinRandomRoom(kTable, 0); });
-    std::thread tb([&] { start.arrive_and_wait(); onB.room->joinRandomRoom(kTable, 0); });
+    std::thread ta([&] { start.arrive_and_wait(); onA.room->joinRandomRoom(table, 0); });
+    std::thread tb([&] { start.arrive_and_wait(); onB.room->joinRandomRoom(table, 0); });
     ta.join();
     tb.join();
     const auto outcome = [](ClusterPlayer& p) {
