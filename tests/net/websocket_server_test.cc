@@ -185,6 +185,10 @@ TEST_F(WebSocketServerTest, MessageRateOverTheBucketCloses) {
 TEST_F(WebSocketServerTest, SlowReaderIsClosedNeverSkipped) {
   auto settings = fast();
   settings.maxOutgoingMessages = 8;
+  // The raw peer answers no pings: on a busy machine its slow reading may outlast the heartbeat, which would
+  // end the socket before the close frame is read. The heartbeat has its own test.
+  settings.pingIntervalSeconds = 600;
+  settings.pongTimeoutSeconds = 600;
   startServer(settings);
   auto raw = openRaw();
   raw->smallReceiveBuffer();
