@@ -1,27 +1,12 @@
 #include "menu/friend_request_dialog.h"
 
 #include "core/game_manager.h"
-#include "platform/engine/animator.h"
+#include "menu/dialog_animation.h"
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 #include "platform/services/backend_service.h"
 
 namespace td {
-
-namespace {
-
-void play(const Ref<SceneObject>& window, const char* state, bool shown) {
-  SceneObject* w = window.get();
-  if (!w) return;
-  if (shown) {
-    w->SetActive(true);
-    w->SetAsLastSibling();
-  }
-  if (auto* animator = w->GetComponent<Animator>(); animator && animator->hasState(state)) animator->Play(state);
-  if (!shown) w->SetActive(false);
-}
-
-}  // namespace
 
 void FriendRequestDialog::Start() { GameManager::Instance().invitationDialog = &gameObject(); }
 
@@ -34,12 +19,12 @@ void FriendRequestDialog::showInvitationDialog(const std::string& friendId, cons
   if (SceneObject* o = rejectButton.get()) o->SetActive(true);
   if (SceneObject* o = acceptButton.get()) o->SetActive(true);
   if (Text* t = text.get()) t->text = friendName + " want to add you to Friends";
-  play(window, kShowState, true);
+  playDialog(window.get(), kShowState, true);
 }
 
 void FriendRequestDialog::accept() {
   BackendService* backend = app().get<BackendService>();
-  play(window, kHideState, false);
+  playDialog(window.get(), kHideState, false);
   auto showAdded = [added = addedFriendWindow] {
     if (SceneObject* w = added.get()) {
       w->SetActive(true);
@@ -63,6 +48,6 @@ void FriendRequestDialog::accept() {
       });
 }
 
-void FriendRequestDialog::hideDialog() { play(window, kHideState, false); }
+void FriendRequestDialog::hideDialog() { playDialog(window.get(), kHideState, false); }
 
 }  // namespace td

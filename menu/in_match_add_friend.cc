@@ -2,7 +2,7 @@
 
 #include "core/game_manager.h"
 #include "match/match_events.h"
-#include "platform/engine/animator.h"
+#include "menu/dialog_animation.h"
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 #include "platform/services/backend_service.h"
@@ -11,12 +11,6 @@
 namespace td {
 
 namespace {
-
-void play(const Ref<SceneObject>& menu, const char* state) {
-  SceneObject* m = menu.get();
-  if (!m) return;
-  if (auto* animator = m->GetComponent<Animator>(); animator && animator->hasState(state)) animator->Play(state);
-}
 
 std::string firstOtherPlayer(App& app) {
   RoomService* r = app.get<RoomService>();
@@ -37,11 +31,11 @@ std::string InMatchAddFriend::opponentId() const { return firstOtherPlayer(app()
 
 void InMatchAddFriend::showMenu() {
   if (SceneObject* m = menu.get()) m->SetActive(true);
-  play(menu, kShowState);
+  playIfPresent(menu.get(), kShowState);
 }
 
 void InMatchAddFriend::hideMenu() {
-  play(menu, kHideState);
+  playIfPresent(menu.get(), kHideState);
   if (SceneObject* m = menu.get()) m->SetActive(false);
 }
 

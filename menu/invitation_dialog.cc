@@ -6,10 +6,10 @@
 
 #include "core/game_manager.h"
 #include "core/static_strings.h"
+#include "menu/dialog_animation.h"
 #include "online/game_configuration_controller.h"
 #include "online/room_properties.h"
 #include "online/set_my_data.h"
-#include "platform/engine/animator.h"
 #include "platform/engine/app.h"
 #include "platform/engine/log.h"
 
@@ -25,17 +25,6 @@ void InvitationDialog::OnDestroy() {
   if (RoomService* r = app().get<RoomService>()) r->removeListener(this);
 }
 
-void InvitationDialog::play(const char* state, bool shown) {
-  SceneObject* w = window.get();
-  if (!w) return;
-  if (shown) {
-    w->SetActive(true);
-    w->SetAsLastSibling();
-  }
-  if (auto* animator = w->GetComponent<Animator>(); animator && animator->hasState(state)) animator->Play(state);
-  if (!shown) w->SetActive(false);
-}
-
 void InvitationDialog::showInvitationDialog(int, const std::string& name, const std::string& stake,
                                             const std::string& room, int) {
   if (app().prefs().GetInt(StaticStrings::PrivateRoomKey, 0) != 0) return app().log().info("Invitations OFF");
@@ -49,7 +38,7 @@ void InvitationDialog::showInvitationDialog(int, const std::string& name, const 
   roomName = room;
   type = "invited";
   if (Text* t = text.get()) t->text = name + " invite you to private room.";
-  play(kShowState, true);
+  playDialog(window.get(), kShowState, true);
 }
 
 void InvitationDialog::hideDialog(const std::string& answer) {
@@ -67,7 +56,7 @@ void InvitationDialog::hideDialog(const std::string& answer) {
       Joined = true;
     }
   }
-  play(kHideState, false);
+  playDialog(window.get(), kHideState, false);
 }
 
 void InvitationDialog::onConnectedToMaster() {

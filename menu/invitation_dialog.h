@@ -51,7 +51,6 @@ class InvitationDialog : public Component, public RoomServiceListener {
   void onConnectedToMaster() override;
 
  private:
-  void play(const char* state, bool shown);
 };
 
 }  // namespace td
