@@ -266,9 +266,12 @@ void LudoGameController::RollDiceWithDelay() {
 // ------------------------------------------------------------------ a turn
 
 void LudoGameController::Unhighlight() {
-  for (const auto* set : {&Pawns1, &Pawns2, &Pawns3, &Pawns4})
-    for (const Ref<SceneObject>& object : *set)
-      if (auto* pawn = componentOf<LudoPawnController>(object)) pawn->Highlight(false);
+  // The board's pawns as found when the board was built, instead of each pawn object's components again at
+  // every move and hand-over.
+  if (!board_) buildBoardState();
+  for (const auto& side : pawns_)
+    for (LudoPawnController* pawn : side)
+      if (pawn) pawn->Highlight(false);
 }
 
 void LudoGameController::HighlightPawnsToMove(int /*player*/, int throwValue) {

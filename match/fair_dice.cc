@@ -90,11 +90,10 @@ Digest sha256(const Digest& d) { return Hasher().add(d).done(); }
 
 std::string toHex(const Digest& d) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(64);
-  for (uint8_t b : d) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+  std::string out(2 * d.size(), '0');
+  for (size_t i = 0; i < d.size(); ++i) {
+    out[2 * i] = kDigits[d[i] >> 4];
+    out[2 * i + 1] = kDigits[d[i] & 15];
   }
   return out;
 }
