@@ -41,7 +41,7 @@ bool GameGUIController::senderIs(int senderActor, const std::string& id, uint8_t
 void GameGUIController::onPlayerConnected(const RoomPlayer& player) { actorNames_[player.actorId] = player.nickName; }
 
 void GameGUIController::onEvent(uint8_t code, const EventContent& content, int senderActor) {
-  app().log().info(fmt::format("received event: {}", code));
+  app().log().info("received event: " + std::to_string(code));  // at every event: no format parsing
   const int seats = static_cast<int>(playerObjects.size());
   const auto hold = [&](int seat, const std::string& senderId, std::optional<match::DiceThrown> thrown = {}) {
     if (!held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, senderId, seat, std::move(thrown)}))
