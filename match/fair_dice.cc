@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/sha.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "platform/engine/random.h"
@@ -78,18 +79,23 @@ std::string toHex(const Digest& d) {
 
 std::optional<Digest> digestFromHex(std::string_view hex) {
   if (hex.size() != 64) return std::nullopt;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
+  // Every received throw and opening is read through here: a table instead of three range tests per digit.
+  static constexpr auto kNibble = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<int8_t>(c - 'A' + 10);
+    return t;
+  }();
   Digest d;
+  int bad = 0;
   for (size_t i = 0; i < d.size(); ++i) {
-    const int hi = nibble(hex[2 * i]), lo = nibble(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
+    const int hi = kNibble[static_cast<uint8_t>(hex[2 * i])], lo = kNibble[static_cast<uint8_t>(hex[2 * i + 1])];
+    bad |= hi | lo;  // negative once any digit is not hex
     d[i] = static_cast<uint8_t>(hi * 16 + lo);
   }
+  if (bad < 0) return std::nullopt;
   return d;
 }
 
