@@ -18,7 +18,7 @@ constexpr std::string_view kBotReveal = "bot";
 
 // SHA-256 through OpenSSL's SHA-256 functions, which use the processor's SHA instructions where there are
 // any (a dice chain is thousands of hashes per device and match). OpenSSL 3 marks these functions deprecated
-// in favour of its EVP interface; they give the same digests and stay in every 3.x release, and for the short
+// in favour of its EVP interface; they are still part of it and give the same digests, and for the short
 // messages hashed here they cost half of what the EVP calls do (about 58 ns against 108 ns for 32 bytes on
 // the development machines), which go through the provider layer at every init, update and final.
 #pragma GCC diagnostic push
