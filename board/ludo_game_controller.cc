@@ -186,9 +186,11 @@ board::BoardSnapshot LudoGameController::snapshot() {
 
 bool LudoGameController::busy() const {
   if (!moves_.empty()) return true;
-  for (const auto& side : pawns_)
-    for (const LudoPawnController* pawn : side)
-      if (pawn && app().tweens().isTweening(*pawn)) return true;
+  const TweenEngine& tweens = app().tweens();
+  if (tweens.count() > 0)  // else no pawn is tweening, without asking for each
+    for (const auto& side : pawns_)
+      for (const LudoPawnController* pawn : side)
+        if (pawn && tweens.isTweening(*pawn)) return true;
   // Each die's controller is looked up once per die object, not at every call: busy() is asked for every
   // remote event and every frame that waits for the board.
   diceControllers_.resize(dice.size());
@@ -266,9 +268,12 @@ void LudoGameController::RollDiceWithDelay() {
 // ------------------------------------------------------------------ a turn
 
 void LudoGameController::Unhighlight() {
-  for (const auto* set : {&Pawns1, &Pawns2, &Pawns3, &Pawns4})
-    for (const Ref<SceneObject>& object : *set)
-      if (auto* pawn = componentOf<LudoPawnController>(object)) pawn->Highlight(false);
+  // The board's pawns as found when the board was built, instead of each pawn object's components again at
+  // every move and hand-over.
+  if (!board_) buildBoardState();
+  for (const auto& side : pawns_)
+    for (LudoPawnController* pawn : side)
+      if (pawn) pawn->Highlight(false);
 }
 
 void LudoGameController::HighlightPawnsToMove(int /*player*/, int throwValue) {

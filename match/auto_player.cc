@@ -11,16 +11,17 @@ namespace td {
 
 Button* AutoPlayer::tappable(size_t slot, const Ref<SceneObject>& o) {
   SceneObject* object = o.get();
-  if (!object || !object->activeInHierarchy()) return nullptr;
+  if (!object) return nullptr;
   // The button of each object is looked up once, not in every frame.
   if (buttons_.size() <= slot) buttons_.resize(slot + 1);
   auto& [seen, button] = buttons_[slot];
-  if (!(seen == o)) {
+  if (seen.get() != object) {
     seen = o;
     button = object->GetComponent<Button>();
   }
+  // Most buttons are not interactable most of the time: that is asked before the walk up the hierarchy.
   Button* b = button.get();
-  return b && b->interactable ? b : nullptr;
+  return b && b->interactable && object->activeInHierarchy() ? b : nullptr;
 }
 
 double AutoPlayer::nextUpdateAt() const {
@@ -36,7 +37,8 @@ void AutoPlayer::Update() {
   }
   const PlayerObject& seat = *gm.playerObjects[me];
   Button* die = tappable(0, seat.dice);
-  std::vector<Button*> pawns;
+  std::vector<Button*>& pawns = pawns_;
+  pawns.clear();
   for (size_t i = 0; i < seat.pawns.size(); ++i)
     if (Button* b = tappable(i + 1, seat.pawns[i])) pawns.push_back(b);
   const Target now = die ? Target::Die : (!pawns.empty() ? Target::Pawn : Target::None);

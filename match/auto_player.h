@@ -34,6 +34,7 @@ class AutoPlayer : public Component {
   Button* tappable(size_t slot, const Ref<SceneObject>& object);
 
   std::vector<std::pair<Ref<SceneObject>, Ref<Button>>> buttons_;  // by slot: the object and its button
+  std::vector<Button*> pawns_;  // the pawns' buttons tappable in this frame (kept to spare an allocation)
   Random random_;
   float idleChance_;
   Target target_ = Target::None;

@@ -255,7 +255,7 @@ class GameGUIController : public Component, public RoomServiceListener, public I
 
   // Remote events.
   bool senderIs(int senderActor, const std::string& id, uint8_t code);
-  std::string nickOfActor(int actorId);
+  const std::string& nickOfActor(int actorId);  // valid until the next call
   bool mayRunRemote(const match::RemoteItem& head);
   void runRemote(match::RemoteItem& item);
   void handleTurnOver(int i);
@@ -270,7 +270,8 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   void refuseDice(int seat, uint8_t code, const std::string& why);
   void diceSeatLeft(int seat);
   bool checkRemoteThrow(const match::RemoteItem& item);
-  void logThrow(const match::DiceThrow& t);
+  // `revealHex`: the reveal's 64 digits when the caller has them as text already.
+  void logThrow(const match::DiceThrow& t, std::string_view revealHex = {});
   void logDiceFaces();
 
   void writeRecord(const match::RecordUpdate& update);

@@ -99,11 +99,14 @@ void GameGUIController::diceSeatLeft(int seat) {
 }
 
 bool GameGUIController::checkRemoteThrow(const match::RemoteItem& item) {
-  const auto e = match::parseDiceThrown(item.content, static_cast<int>(playerObjects.size()));
+  // The fields were read when the event came in; an item held without them is read here.
+  std::optional<match::Parsed<match::DiceThrown>> read;
+  if (!item.thrown) read = match::parseDiceThrown(item.content, static_cast<int>(playerObjects.size()));
+  const match::DiceThrown* e = item.thrown ? &*item.thrown : read->value ? &*read->value : nullptr;
   std::string why;
   std::optional<match::DiceThrow> accepted;
   if (!e) {
-    why = e.error;
+    why = read->error;
   } else if (e->reveal.empty()) {
     why = "the throw carries no reveal";
   } else {
@@ -116,7 +119,7 @@ bool GameGUIController::checkRemoteThrow(const match::RemoteItem& item) {
     refuseDice(item.seat, match::kDiceThrown, why);
     return false;
   }
-  logThrow(*accepted);
+  logThrow(*accepted, e->reveal);  // the reveal's text as it came, the digits toHex would write
   return true;
 }
 
@@ -137,13 +140,16 @@ std::optional<match::DiceThrown> GameGUIController::drawThrow() {
     return std::nullopt;
   }
   const match::DiceThrow t = dice_.ownThrow(seat, *myChain_);
-  logThrow(t);
-  return match::DiceThrown{t.value, seat, t.seatThrow, match::toHex(*t.reveal)};
+  std::string reveal = match::toHex(*t.reveal);
+  logThrow(t, reveal);
+  return match::DiceThrown{t.value, seat, t.seatThrow, std::move(reveal)};
 }
 
-void GameGUIController::logThrow(const match::DiceThrow& t) {
+void GameGUIController::logThrow(const match::DiceThrow& t, std::string_view revealHex) {
+  std::string hex;
+  if (revealHex.empty() && t.reveal) revealHex = hex = match::toHex(*t.reveal);
   app().log().info(fmt::format("Dice throw {}: seat {} value {} reveal {}", t.number, t.seat, t.value,
-                               t.reveal ? match::toHex(*t.reveal) : std::string("bot")));
+                               t.reveal ? revealHex : std::string_view("bot")));
 }
 
 std::string GameGUIController::diceCountsText() const {

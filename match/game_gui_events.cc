@@ -21,17 +21,18 @@ void GameGUIController::dropped(uint8_t code, const std::string& why) {
   app().log().error(fmt::format("Dropped event {}: {}", code, why));
 }
 
-std::string GameGUIController::nickOfActor(int actorId) {
+const std::string& GameGUIController::nickOfActor(int actorId) {
+  static const std::string kNone;
   auto it = actorNames_.find(actorId);
   if (it != actorNames_.end()) return it->second;
   if (RoomService* r = room())
     for (auto& p : r->playerList()) actorNames_[p.actorId] = p.nickName;
   it = actorNames_.find(actorId);
-  return it != actorNames_.end() ? it->second : std::string();
+  return it != actorNames_.end() ? it->second : kNone;
 }
 
 bool GameGUIController::senderIs(int senderActor, const std::string& id, uint8_t code) {
-  const std::string nick = nickOfActor(senderActor);
+  const std::string& nick = nickOfActor(senderActor);
   if (nick == id && !nick.empty()) return true;
   dropped(code, fmt::format("sent by actor {} (\"{}\") in the name of \"{}\"", senderActor, nick, id));
   return false;
@@ -40,10 +41,10 @@ bool GameGUIController::senderIs(int senderActor, const std::string& id, uint8_t
 void GameGUIController::onPlayerConnected(const RoomPlayer& player) { actorNames_[player.actorId] = player.nickName; }
 
 void GameGUIController::onEvent(uint8_t code, const EventContent& content, int senderActor) {
-  app().log().info(fmt::format("received event: {}", code));
+  app().log().info("received event: " + std::to_string(code));  // at every event: no format parsing
   const int seats = static_cast<int>(playerObjects.size());
-  const auto hold = [&](int seat, const std::string& senderId) {
-    if (!held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, senderId, seat}))
+  const auto hold = [&](int seat, const std::string& senderId, std::optional<match::DiceThrown> thrown = {}) {
+    if (!held_.push(RemoteItem{RemoteItem::Kind::Event, code, content, senderActor, senderId, seat, std::move(thrown)}))
       dropped(code, fmt::format("seat {} has {} events waiting for its turn already", seat,
                                 match::RemoteTurnQueue::kMaxHeldPerSeat));
   };
@@ -53,10 +54,12 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
       // Without a way to hand them to the board, the board acts on them itself.
       if (!board.applyRemoteEvent) return;
       int seat = -1;
+      std::optional<match::DiceThrown> thrown;
       if (code == match::kDiceThrown) {
         auto e = match::parseDiceThrown(content, seats);
         if (!e) return dropped(code, e.error);
         seat = e->playerIndex;
+        thrown = std::move(e.value);
       } else {
         auto e = match::parsePawnMoved(content, seats);
         if (!e) return dropped(code, e.error);
@@ -64,7 +67,7 @@ void GameGUIController::onEvent(uint8_t code, const EventContent& content, int s
       }
       if (!senderIs(senderActor, playerObjects[seat]->id, code)) return;
       if (refusedSeats_.count(seat)) return dropped(code, fmt::format("seat {} was refused for its dice", seat));
-      hold(seat, playerObjects[seat]->id);
+      hold(seat, playerObjects[seat]->id, std::move(thrown));
       break;
     }
     case match::kDiceCommitment:

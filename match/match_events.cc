@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace td::match {
@@ -132,7 +133,7 @@ Parsed<DiceThrown> parseDiceThrown(const EventContent& c, int seatCount) {
     if (!isHexDigest(f[3])) return Parsed<DiceThrown>::fail("the reveal is not 64 hex digits");
     e.reveal = std::string(f[3]);
   }
-  return Parsed<DiceThrown>::ok(e);
+  return Parsed<DiceThrown>::ok(std::move(e));
 }
 
 Parsed<DiceOpening> parseDiceOpening(const EventContent& c, int seatCount) {
@@ -145,7 +146,7 @@ Parsed<DiceOpening> parseDiceOpening(const EventContent& c, int seatCount) {
   if (!readNumber(f[0], "player index", 0, seatCount, e.playerIndex, err)) return Parsed<DiceOpening>::fail(err);
   if (!isHexDigest(f[1])) return Parsed<DiceOpening>::fail("the digest is not 64 hex digits");
   e.digest = std::string(f[1]);
-  return Parsed<DiceOpening>::ok(e);
+  return Parsed<DiceOpening>::ok(std::move(e));
 }
 
 Parsed<PawnMoved> parsePawnMoved(const EventContent& c, int seatCount) {
@@ -159,7 +160,7 @@ Parsed<PawnMoved> parsePawnMoved(const EventContent& c, int seatCount) {
       !readNumber(f[1], "player index", 0, seatCount, e.playerIndex, err) ||
       !readNumber(f[2], "steps", 1, 7, e.steps, err))
     return Parsed<PawnMoved>::fail(err);
-  return Parsed<PawnMoved>::ok(e);
+  return Parsed<PawnMoved>::ok(std::move(e));
 }
 
 Parsed<TurnOver> parseTurnOver(const EventContent& c, int seatCount) {

@@ -1,9 +1,16 @@
 #include "platform/engine/component.h"
 
+#include <atomic>
+
 #include "platform/engine/app.h"
 #include "platform/engine/scene_object.h"
 
 namespace td {
+
+size_t detail::nextComponentClass() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 App& Component::app() const { return object_->app(); }
 

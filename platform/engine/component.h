@@ -18,9 +18,11 @@
 //   a game time  its next timed step (an animator's state end, a turn timer's warning or run-out).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
@@ -30,6 +32,23 @@ namespace td {
 
 class App;
 class SceneObject;
+class Component;
+
+namespace detail {
+// A dense number for each component class that AddComponent has made, for the lookup answers below.
+inline constexpr size_t kNoComponentClass = static_cast<size_t>(-1);
+size_t nextComponentClass();
+template <class T>
+size_t componentClassOf() {
+  static const size_t n = nextComponentClass();
+  return n;
+}
+// `c` as a T, or null. The answer depends only on c's own class (made by AddComponent<C>, so C is the
+// most derived class): whether a C is a T, and where its T part sits from its Component part, are found by
+// one dynamic_cast per C and T on each thread and kept, instead of a dynamic_cast at every lookup.
+template <class T>
+T* componentAs(Component* c, size_t componentClass);
+}  // namespace detail
 
 class Component {
  public:
@@ -86,6 +105,24 @@ class Component {
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool updates_ = false;       // the class overrides Update
   bool destroyed_ = false;
+  size_t class_ = detail::kNoComponentClass;  // componentClassOf<C>() of its own class C, by AddComponent
 };
+
+template <class T>
+T* detail::componentAs(Component* c, size_t componentClass) {
+  if (componentClass == kNoComponentClass) return dynamic_cast<T*>(c);
+  // By component class: the offset of the T part from the Component part, kNotA when a C is no T.
+  constexpr std::ptrdiff_t kUnknown = std::numeric_limits<std::ptrdiff_t>::max();
+  constexpr std::ptrdiff_t kNotA = std::numeric_limits<std::ptrdiff_t>::min();
+  thread_local std::vector<std::ptrdiff_t> offsets;
+  if (componentClass >= offsets.size()) offsets.resize(componentClass + 1, kUnknown);
+  std::ptrdiff_t& offset = offsets[componentClass];
+  if (offset == kUnknown) {
+    T* t = dynamic_cast<T*>(c);
+    offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotA;
+    return t;
+  }
+  return offset == kNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
 
 }  // namespace td

@@ -98,6 +98,7 @@ template <class T, class... Args>
 T& SceneObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  c->class_ = detail::componentClassOf<T>();
   T& ref = *c;
   constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
   attach(std::move(c), updates);
@@ -108,7 +109,7 @@ template <class T>
 T* SceneObject::GetComponent() const {
   for (auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::componentAs<T>(c.get(), c->class_)) return t;
   return nullptr;
 }
 
@@ -127,7 +128,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
   if (!includeInactive && !activeInHierarchy()) return out;
   for (auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::componentAs<T>(c.get(), c->class_)) out.push_back(t);
   for (auto& child : children_) {
     auto sub = child->GetComponentsInChildren<T>(includeInactive);
     out.insert(out.end(), sub.begin(), sub.end());

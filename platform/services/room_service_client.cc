@@ -161,22 +161,6 @@ RoomServiceClient::~RoomServiceClient() {
   hubLink_.reset();
 }
 
-void RoomServiceClient::send(std::function<void()> work) {
-  std::weak_ptr<char> alive = alive_;
-  link_.toService(*app_, [alive, work = std::move(work)] {
-    if (!alive.expired()) work();
-  });
-}
-
-void RoomServiceClient::deliver(std::function<void()> apply) {
-  std::weak_ptr<char> alive = alive_;
-  const uint64_t epoch = epoch_.load();
-  link_.toClient(*app_, [this, alive, epoch, apply = std::move(apply)] {
-    if (alive.expired() || epoch != epoch_.load()) return;
-    apply();
-  });
-}
-
 // Called on the thread that ran the verb (the App's, or the network link's delivery on the App).
 void RoomServiceClient::logRefusal(const char* verb, const ServiceError& error) {
   if (app_) app_->log().error(std::string("RoomService: ") + verb + " refused: " + error.message);

@@ -87,8 +87,12 @@ class RoomServiceClient : public RoomService {
   bool canJoin() const;
   void beginJoin();
   void endFailedJoin();
-  void send(std::function<void()> work);  // through the link, skipped once this binding is gone
-  void deliver(std::function<void()> apply);
+  // Through the link, skipped once this binding is gone. Templates, so that the caller's closure is wrapped
+  // once (every event passes here, once on the way up and once for each receiver).
+  template <class F>
+  void send(F&& work);
+  template <class F>
+  void deliver(F&& apply);  // and skipped when it belongs to an older connection to the hub
   void logRefusal(const char* verb, const ServiceError& error);
   // Coming back to the seat after a lost connection.
   bool shouldRejoin(DisconnectCause cause) const;
@@ -122,5 +126,21 @@ class RoomServiceClient : public RoomService {
   static constexpr double kRejoinAnswerMargin = 2.0;  // seconds past the grace an unanswered attempt may take
   DisconnectCause rejoinCause_ = DisconnectCause::ConnectionLost;
 };
+
+template <class F>
+void RoomServiceClient::send(F&& work) {
+  link_.toService(*app_, [alive = std::weak_ptr<char>(alive_), work = std::forward<F>(work)] {
+    if (!alive.expired()) work();
+  });
+}
+
+template <class F>
+void RoomServiceClient::deliver(F&& apply) {
+  const uint64_t epoch = epoch_.load();
+  link_.toClient(*app_, [this, alive = std::weak_ptr<char>(alive_), epoch, apply = std::forward<F>(apply)] {
+    if (alive.expired() || epoch != epoch_.load()) return;
+    apply();
+  });
+}
 
 }  // namespace td

@@ -199,6 +199,65 @@ TEST_F(SceneTest, InputFieldsLimitCharactersNotBytes) {
   EXPECT_EQ(changes.size(), 1u);
 }
 
+// Component classes for the lookups: a base that others derive from, an interface that is no component
+// (its part sits away from the Component part), and a class with both.
+struct Shape : Component {
+  virtual int sides() const { return 0; }
+};
+struct Square : Shape {
+  int sides() const override { return 4; }
+};
+struct Named {
+  virtual ~Named() = default;
+  std::string name = "named";
+};
+struct Label : Component, Named {};
+struct NamedSquare : Square, Named {
+  NamedSquare() { name = "named square"; }
+};
+
+TEST_F(SceneTest, LookupsFindExactAndBaseClassesAndInterfaces) {
+  SceneObject& a = app.scenes().CreateRoot("A");
+  SceneObject& b = app.scenes().CreateRoot("B");
+  Quiet& quiet = a.AddComponent<Quiet>();
+  NamedSquare& ns = a.AddComponent<NamedSquare>();
+  Label& label = b.AddComponent<Label>();
+  Square& square = b.AddComponent<Square>();
+  // Each object is asked twice, so that the second answers come from what the first ones found.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a.GetComponent<Quiet>(), &quiet);
+    EXPECT_EQ(a.GetComponent<NamedSquare>(), &ns);
+    EXPECT_EQ(a.GetComponent<Square>(), static_cast<Square*>(&ns));
+    EXPECT_EQ(a.GetComponent<Shape>(), static_cast<Shape*>(&ns));
+    ASSERT_EQ(a.GetComponent<Named>(), static_cast<Named*>(&ns));
+    EXPECT_EQ(a.GetComponent<Named>()->name, "named square");
+    EXPECT_EQ(a.GetComponent<Label>(), nullptr);
+    EXPECT_EQ(a.GetComponent<Component>(), &quiet);  // the first one added
+
+    EXPECT_EQ(b.GetComponent<Quiet>(), nullptr);
+    ASSERT_EQ(b.GetComponent<Named>(), static_cast<Named*>(&label));
+    EXPECT_EQ(b.GetComponent<Named>()->name, "named");
+    EXPECT_EQ(b.GetComponent<Shape>(), static_cast<Shape*>(&square));
+    EXPECT_EQ(b.GetComponent<Shape>()->sides(), 4);
+    EXPECT_EQ(b.GetComponent<NamedSquare>(), nullptr);
+    EXPECT_EQ(square.GetComponent<Label>(), &label);
+
+    const std::vector<Named*> named = app.scenes().CreateRoot("C").GetComponentsInChildren<Named>();
+    EXPECT_TRUE(named.empty());
+  }
+  SceneObject& parent = app.scenes().CreateRoot("P");
+  parent.AddComponent<Label>();
+  parent.AddChild("child").AddComponent<NamedSquare>();
+  const std::vector<Shape*> shapes = parent.GetComponentsInChildren<Shape>();
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(shapes[0]->sides(), 4);
+  const std::vector<Named*> names = parent.GetComponentsInChildren<Named>();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0]->name, "named");
+  EXPECT_EQ(names[1]->name, "named square");
+}
+
 struct Counter {
   int value = 7;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/engine/random.h"
 
 namespace td::match {
@@ -152,7 +154,12 @@ TEST(FairDice, DigestsReadBackAndRefuseBadHex) {
   const Digest d = sha256(std::string_view("abc"));
   EXPECT_EQ(toHex(d), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(digestFromHex(toHex(d)), d);
-  for (std::string bad : {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string()})
+  std::string upper = toHex(d);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(digestFromHex(upper), d);
+  for (std::string bad : {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string(),
+                          "g" + std::string(63, 'a'), std::string(31, 'a') + "\xff" + std::string(32, 'a'),
+                          std::string(62, 'a') + "/0", std::string(62, 'a') + ":0"})
     EXPECT_FALSE(digestFromHex(bad)) << bad;
 }
 
