@@ -1,19 +1,22 @@
 // Helpers shared by the test programs: fresh temporary data folders.
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
-#include <random>
+#include <stdexcept>
 #include <string>
 
 namespace td::testing {
 
-// A new empty folder under the system's temporary directory, removed when the object goes.
+// A new empty folder under the system's temporary directory (made by mkdtemp, so two tests running at once
+// never share one), removed with everything in it when the object goes.
 class TempDir {
  public:
   TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("tumbledash-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tumbledash-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+    path_ = pattern;
   }
   ~TempDir() {
     std::error_code ec;

@@ -9,6 +9,7 @@
 #   start   start the server again on the same data (crash recovery runs), then print "ready ..." again
 #   stop    (or the end of its input, which is what happens when the test process ends, however it ends)
 #           stop the server by its pid, remove the temp dir and exit
+# (the command loop is tools/throwaway_server_loop.sh, shared with the other throwaway servers)
 # Without the PostgreSQL server binaries it prints "skip <why>" and exits 77. Errors print "error <why>", exit 1.
 # PostgreSQL refuses to run as root: as root the server runs as the `postgres` user, which then owns the dir.
 set -u
@@ -35,13 +36,6 @@ else
 fi
 
 pm=""  # the postmaster's pid
-
-log() { echo "$*" >>"$root/driver.log"; }
-
-cleanup() {
-  stop_server
-  rm -rf "$root"
-}
 
 stop_server() {
   [ -n "$pm" ] || return 0
@@ -83,21 +77,10 @@ start_server() {
   return 1
 }
 
-trap 'cleanup; exit 1' TERM INT HUP
+. "$(dirname "${BASH_SOURCE[0]}")/throwaway_server_loop.sh"
 if ! "${as[@]}" "$bindir/initdb" -D "$root/data" -U "$user" -A trust -E UTF8 --locale=C -N >"$root/initdb.log" 2>&1; then
   echo "error initdb failed: $(tail -n 3 "$root/initdb.log" | tr '\n' ' ')"
   rm -rf "$root"
   exit 1
 fi
-start_server || { cleanup; exit 1; }
-while read -r command; do
-  log "command: $command"
-  case "$command" in
-    crash) crash_server; echo "crashed" ;;
-    start) start_server || { cleanup; exit 1; } ;;
-    stop) break ;;
-    *) echo "error unknown command $command" ;;
-  esac
-done
-cleanup
-exit 0
+throwaway_serve

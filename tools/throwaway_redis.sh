@@ -9,6 +9,7 @@
 #   start   start it again on the same socket, then print "ready SOCKET" again
 #   stop    (or the end of its input, which is what happens when the test process ends, however it ends)
 #           stop the server by its pid, remove the temp dir and exit
+# (the command loop is tools/throwaway_server_loop.sh, shared with the other throwaway servers)
 # Where redis-server cannot run it prints "error <why>" and exits 1: the tests that need it fail, saying why.
 set -u
 
@@ -54,20 +55,5 @@ start_server() {
   return 1
 }
 
-cleanup() {
-  stop_server
-  rm -rf "$root"
-}
-
-trap 'cleanup; exit 1' TERM INT HUP
-start_server || { cleanup; exit 1; }
-while read -r command; do
-  case "$command" in
-    crash) crash_server; echo "crashed" ;;
-    start) start_server || { cleanup; exit 1; } ;;
-    stop) break ;;
-    *) echo "error unknown command $command" ;;
-  esac
-done
-cleanup
-exit 0
+. "$(dirname "${BASH_SOURCE[0]}")/throwaway_server_loop.sh"
+throwaway_serve

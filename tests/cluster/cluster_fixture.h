@@ -14,7 +14,7 @@
 #include "server/cluster/cluster.h"
 #include "server/hosted_services.h"
 #include "server/recording_listeners.h"
-#include "server/test_support.h"
+#include "server/backend_fixtures.h"
 #include "throwaway_script.h"
 
 namespace td::testing {

@@ -11,6 +11,7 @@ set -eu
 bin=$1 mode=$2 out=$3/$2
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+. "$(dirname "$0")/wait_lib.sh"
 rm -rf "$out"
 mkdir -p "$out"
 args=(--data "$data" --demo --seed 7 --screenshots "$out")
@@ -28,14 +29,7 @@ case "$mode" in
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
 status=${status:-0}
-cp "$data/tumbledash.log" "$out/tumbledash.log" 2>/dev/null || true
-if [ "$status" -ne 0 ]; then
-  echo "the game ended with status $status; its console:"
-  cat "$out/game.log"
-  echo "the last lines of its log file:"
-  tail -n 40 "$out/tumbledash.log" 2>/dev/null || echo "(no log file)"
-  exit 1
-fi
+game_ran "$status" "$data" 40
 console=$(wc -l <"$out/game.log")
 echo "console lines: $console"
 [ "$console" -le 20 ] || { echo "the console should show only status lines and errors:"; cat "$out/game.log"; exit 1; }

@@ -8,17 +8,11 @@ set -eu
 bin=$1 script=$2 out=$3/$4
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+. "$(dirname "$0")/wait_lib.sh"
 rm -rf "$out"
 mkdir -p "$out"
 status=0
 "$bin" --headless --data "$data" --seed 11 --script "$script" --screenshots "$out" --speed 1000 \
   >"$out/game.log" 2>&1 || status=$?
-cp "$data/tumbledash.log" "$out/tumbledash.log" 2>/dev/null || true
-if [ "$status" -ne 0 ]; then
-  echo "the game ended with status $status; its console:"
-  cat "$out/game.log"
-  echo "the last lines of its log file:"
-  tail -n 60 "$out/tumbledash.log" 2>/dev/null || echo "(no log file)"
-  exit 1
-fi
+game_ran "$status" "$data" 60
 echo "screenshots kept in $out: $(ls "$out"/*.png 2>/dev/null | wc -l)"

@@ -8,6 +8,20 @@ fail() {  # keeps what the games and the servers wrote, for whoever reads the te
   exit 1
 }
 
+# game_ran STATUS DATA_DIR LINES: after a game run whose console went to $out/game.log, keeps its log file
+# (DATA_DIR/tumbledash.log) as $out/tumbledash.log; where STATUS is not 0, shows the console and the log's
+# last LINES lines and fails.
+game_ran() {
+  local status=$1 data=$2 lines=$3
+  cp "$data/tumbledash.log" "$out/tumbledash.log" 2>/dev/null || true
+  [ "$status" -eq 0 ] && return 0
+  echo "the game ended with status $status; its console:"
+  cat "$out/game.log"
+  echo "the last lines of its log file:"
+  tail -n "$lines" "$out/tumbledash.log" 2>/dev/null || echo "(no log file)"
+  exit 1
+}
+
 # waitline FILE REGEX SECONDS [PID]: until a line of FILE matches (0), the time runs out or PID ended (1).
 waitline() {
   local file=$1 re=$2 limit=$3 pid=${4:-} t=0

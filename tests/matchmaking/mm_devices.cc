@@ -43,43 +43,9 @@ void TestSession::onLeftLobby() {
   isInLobby = false;
 }
 
-// ------------------------------------------------------------------ Device
-
-GameManager& Device::gm() const { return app->instance<GameManager>(); }
-
-SceneObject* Device::object(const std::string& path) const { return app->scenes().FindByPath(path); }
-
-bool Device::shown(const std::string& path) const {
-  SceneObject* o = object(path);
-  return o && o->activeInHierarchy();
-}
-
-bool Device::tap(const std::string& path) {
-  App::Scope scope(*app);
-  SceneObject* o = object(path);
-  if (!o) {
-    ADD_FAILURE() << "no object " << path;
-    return false;
-  }
-  if (auto* b = o->GetComponent<Button>()) return b->Click();
-  if (auto* t = o->GetComponent<Toggle>()) return t->Click();
-  ADD_FAILURE() << path << " is neither a button nor a toggle";
-  return false;
-}
-
 // ------------------------------------------------------------------ Devices
 
-namespace {
-
-// Ticks `app` alone until `done`, for the sign-in steps of one device.
-bool settle(App& app, const std::function<bool()>& done) {
-  for (int i = 0; i < 600 && !done(); ++i) app.tick(kFrame);
-  return done();
-}
-
-}  // namespace
-
-Devices::Devices(int count, int coins, LinkSimulation link) {
+Devices::Devices(int count, int coins, LinkSimulation link) : DeviceSet(30) {
   registerMenuScene();
   HostedServicesSettings settings;
   settings.dataDir = dir_.path().string();
@@ -106,7 +72,7 @@ Devices::Devices(int count, int coins, LinkSimulation link) {
     backend.loginWithCustomId("", fmt::format("mm-device-{}", i), true,
                               [&](const LoginResult& r) { d->playerId = r.playerId; },
                               [&](const ServiceError&) { failed = true; });
-    EXPECT_TRUE(settle(app, [&] { return !d->playerId.empty() || failed; }) && !failed) << "login of device " << i;
+    EXPECT_TRUE(d->settle([&] { return !d->playerId.empty() || failed; }) && !failed) << "login of device " << i;
     const MyPlayerData::Values values = {{"LoggedType", "Guest"},
                                          {"PlayerName", fmt::format("Player{}", i)},
                                          {"AvatarIndex", std::to_string(i % 8)},
@@ -114,13 +80,13 @@ Devices::Devices(int count, int coins, LinkSimulation link) {
                                          {"GamesPlayed", "0"}};
     bool written = false;
     backend.updateUserData(values, UserDataPermission::Public, [&] { written = true; }, [&](const ServiceError&) { failed = true; });
-    EXPECT_TRUE(settle(app, [&] { return written || failed; }) && !failed) << "record of device " << i;
+    EXPECT_TRUE(d->settle([&] { return written || failed; }) && !failed) << "record of device " << i;
     d->gm().myPlayerData = MyPlayerData(values, true);
     d->gm().nameMy = fmt::format("Player{}", i);
 
     std::string token;
     backend.getRoomServiceToken("app", [&](const std::string& t) { token = t; }, [&](const ServiceError&) { failed = true; });
-    EXPECT_TRUE(settle(app, [&] { return !token.empty() || failed; }) && !failed) << "token of device " << i;
+    EXPECT_TRUE(d->settle([&] { return !token.empty() || failed; }) && !failed) << "token of device " << i;
 
     SceneObject& sessionObject = app.scenes().CreateRoot("PlayFabManager");
     d->session = &sessionObject.AddComponent<TestSession>();
@@ -128,46 +94,19 @@ Devices::Devices(int count, int coins, LinkSimulation link) {
     room.setAuthValues(AuthValues{d->playerId, {{"username", d->playerId}, {"Token", token}}});
     room.connect(kGameVersion);
     room.setPlayerName(d->playerId);
-    EXPECT_TRUE(settle(app, [&] { return d->session->isInLobby; })) << "lobby of device " << i;
+    EXPECT_TRUE(d->settle([&] { return d->session->isInLobby; })) << "lobby of device " << i;
     app.scenes().LoadScene(kMenuSceneName);
     app.tick(kFrame);  // the menu is built at the end of this frame
     app.tick(kFrame);  // and started in this one
     d->log->clear();
-    devices_.push_back(std::move(d));
+    keep(std::move(d));
   }
 }
 
-Devices::~Devices() {
-  for (auto& d : devices_) {
-    App::Scope scope(*d->app);
-    d->app->scenes().destroyEverything();
-  }
-  devices_.clear();
-}
-
-void Devices::tick() {
-  for (auto& d : devices_) d->app->tick(kFrame);
-}
-
-void Devices::run(double seconds) {
-  for (double t = 0; t < seconds - 1e-9; t += kFrame) tick();
-}
-
-bool Devices::runUntil(const std::function<bool()>& done, double limit) {
-  for (double t = 0; t < limit; t += kFrame) {
-    if (done()) return true;
-    tick();
-  }
-  return done();
-}
-
-void Devices::on(size_t i, const std::function<void()>& fn) {
-  App::Scope scope(*devices_[i]->app);
-  fn();
-}
+Devices::~Devices() { removeAll(); }
 
 void Devices::chooseTable(size_t i, int kind, int modeIndex, int bidIndex) {
-  Device& d = *devices_[i];
+  Device& d = (*this)[i];
   const char* buttons[] = {"MenuCanvas/TwoPlayersButton", "MenuCanvas/FourPlayersButton", "MenuCanvas/PrivateRoomButton"};
   ASSERT_TRUE(d.tap(buttons[kind]));
   // The first variant's toggle is on when the screen opens.
@@ -176,17 +115,6 @@ void Devices::chooseTable(size_t i, int kind, int modeIndex, int bidIndex) {
   }
   for (int b = 0; b < bidIndex; ++b) ASSERT_TRUE(d.tap("GameConfiguration/Panel/PlusButton"));
   ASSERT_TRUE(d.tap("GameConfiguration/Panel/PlayButton"));
-}
-
-void Devices::joinByCode(size_t i, const std::string& code) {
-  Device& d = *devices_[i];
-  ASSERT_TRUE(d.tap("MenuCanvas/JoinByCodeButton"));
-  {
-    App::Scope scope(*d.app);
-    auto* field = d.object("EnterPrivateCodeDialog/Panel/CodeField")->GetComponent<InputField>();
-    field->setText(code);
-  }
-  ASSERT_TRUE(d.tap("EnterPrivateCodeDialog/Panel/JoinButton"));
 }
 
 }  // namespace td::mmtest

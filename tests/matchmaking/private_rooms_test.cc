@@ -13,7 +13,7 @@ namespace {
 bool inMatch(Device& d) { return d.app->scenes().activeScene() == "GameScene"; }
 
 std::string shownCode(Device& d) {
-  SceneObject* o = d.object("MatchPlayers/MatchPlayersCanvas/RoomID/RoomIDText");
+  SceneObject* o = d.at("MatchPlayers/MatchPlayersCanvas/RoomID/RoomIDText");
   return o ? o->GetComponent<Text>()->text : std::string();
 }
 
@@ -38,13 +38,13 @@ TEST(PrivateRooms, JoinedByCodeAndStartedByTheButtonWithoutBots) {
   EXPECT_DOUBLE_EQ(devices[0].room().backgroundTimeout(), 300.0);
   EXPECT_TRUE(devices[0].shown("MatchPlayers/MatchPlayersCanvas/CancelButton"));
   auto startUsable = [&] {
-    return devices[0].object("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate")->GetComponent<Button>()->interactable;
+    return devices[0].at("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate")->GetComponent<Button>()->interactable;
   };
   EXPECT_FALSE(startUsable());
 
   for (size_t i : {1u, 2u}) {
-    devices.on(i, [&] { devices[i].gm().mode = MyGameMode::Classic; });
-    devices.joinByCode(i, code);
+    devices[i].act([&] { devices[i].gm().mode = MyGameMode::Classic; });
+    ASSERT_TRUE(devices[i].joinByCode(code));
     EXPECT_TRUE(devices[i].log->contains("JESTEM RT")) << i;
     EXPECT_TRUE(devices[i].log->contains("Joined by id!")) << i;
     EXPECT_EQ(devices[i].gm().payoutCoins, 2000) << i;
@@ -82,7 +82,7 @@ TEST(PrivateRooms, JoinedByCodeAndStartedByTheButtonWithoutBots) {
 TEST(PrivateRooms, FullRoomStartsByItself) {
   Devices devices(4);
   const std::string code = createPrivateRoom(devices);
-  for (size_t i : {1u, 2u, 3u}) devices.joinByCode(i, code);
+  for (size_t i : {1u, 2u, 3u}) ASSERT_TRUE(devices[i].joinByCode(code));
   ASSERT_TRUE(devices.runUntil([&] { return devices[0].gm().currentPlayersCount == 4; }));
   const double full = devices[0].now();
   ASSERT_TRUE(devices.runUntil([&] {
@@ -96,8 +96,8 @@ TEST(PrivateRooms, FullRoomStartsByItself) {
 TEST(PrivateRooms, CreatorLeavingSendsTheOthersToTheFailureWindow) {
   Devices devices(3);
   const std::string code = createPrivateRoom(devices);
-  devices.joinByCode(1, code);
-  devices.joinByCode(2, code);
+  ASSERT_TRUE(devices[1].joinByCode(code));
+  ASSERT_TRUE(devices[2].joinByCode(code));
   ASSERT_TRUE(devices.runUntil([&] { return devices[1].gm().currentPlayersCount == 3 && devices[2].gm().currentPlayersCount == 3; }));
   ASSERT_TRUE(devices[0].tap("MatchPlayers/MatchPlayersCanvas/CancelButton"));
   ASSERT_TRUE(devices.runUntil([&] {
@@ -119,14 +119,14 @@ TEST(PrivateRooms, CreatorLeavingSendsTheOthersToTheFailureWindow) {
 TEST(PrivateRooms, JoinerLeavingBringsBackTheInviteButton) {
   Devices devices(2);
   const std::string code = createPrivateRoom(devices);
-  devices.joinByCode(1, code);
+  ASSERT_TRUE(devices[1].joinByCode(code));
   ASSERT_TRUE(devices.runUntil([&] { return devices[0].gm().currentPlayersCount == 2; }));
   EXPECT_FALSE(devices[0].shown("MatchPlayers/MatchPlayersCanvas/Opponent0/InviteButton"));
-  devices.on(1, [&] { devices[1].room().leaveRoom(); });
+  devices[1].act([&] { devices[1].room().leaveRoom(); });
   ASSERT_TRUE(devices.runUntil([&] { return devices[0].gm().currentPlayersCount == 1; }));
   EXPECT_TRUE(devices[0].shown("MatchPlayers/MatchPlayersCanvas/Opponent0/InviteButton"));
   EXPECT_FALSE(devices[0].shown("MatchPlayers/MatchPlayersCanvas/Opponent0/Avatar"));
-  EXPECT_FALSE(devices[0].object("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate")->GetComponent<Button>()->interactable);
+  EXPECT_FALSE(devices[0].at("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate")->GetComponent<Button>()->interactable);
   EXPECT_TRUE(devices[0].room().inRoom());
 }
 
@@ -137,10 +137,10 @@ TEST(PrivateRooms, StakeAboveTheCoinsIsRefused) {
   EXPECT_TRUE(devices[0].shown("NotEnoughCoinsDialog"));
   EXPECT_FALSE(devices[0].room().inRoom());
   // A room made elsewhere with a stake of 2000: found by its code, refused for the coins.
-  devices.on(0, [&] { devices[0].session->matchmaker().CreatePrivateRoom(); });
+  devices[0].act([&] { devices[0].session->matchmaker().CreatePrivateRoom(); });
   ASSERT_TRUE(devices.runUntil([&] { return devices[0].room().inRoom(); }));
   const std::string code = devices[0].room().room()->name;
-  devices.joinByCode(1, code);
+  ASSERT_TRUE(devices[1].joinByCode(code));
   devices.run(1);
   EXPECT_TRUE(devices[1].shown("NotEnoughCoinsDialog"));
   EXPECT_FALSE(devices[1].room().inRoom());

@@ -183,11 +183,11 @@ TEST(PublicTables, StartEventsAfterTheLoadDoNotLoadTwice) {
   ASSERT_TRUE(devices.runUntil([&] { return inMatch(devices[0]) && inMatch(devices[1]); }, 10));
   const int loads = devices[1].app->scenes().loadCount();
   // The master sends both start events again, and the joiner's own start path runs once more.
-  devices.on(0, [&] {
+  devices[0].act([&] {
     devices[0].room().raiseEvent(match::kStartPublicMatch, std::monostate{});
     devices[0].room().raiseEvent(match::kStartPrivateMatch, std::monostate{});
   });
-  devices.on(1, [&] { devices[1].session->matchmaker().LoadGameScene(); });
+  devices[1].act([&] { devices[1].session->matchmaker().LoadGameScene(); });
   devices.run(1.0);
   EXPECT_EQ(devices[1].log->count("Received event: 174 Sender ID: 1"), 2);
   EXPECT_EQ(devices[1].log->count("Received event: 171 Sender ID: 1"), 1);
@@ -204,7 +204,7 @@ TEST(PublicTables, StartAndBotEventsOnlyFromTheMaster) {
   devices.chooseTable(1, 1, 0, 0);
   devices.chooseTable(2, 1, 0, 0);
   ASSERT_TRUE(devices.runUntil([&] { return devices[0].gm().currentPlayersCount == 3; }));
-  devices.on(2, [&] {
+  devices[2].act([&] {
     devices[2].room().raiseEvent(match::kBotsAdded, std::monostate{});
     devices[2].room().raiseEvent(match::kStartPublicMatch, std::monostate{});
   });
@@ -225,7 +225,7 @@ TEST(PublicTables, NewMasterTakesOverTheBotStart) {
   devices.chooseTable(1, 0, 0, 0);
   ASSERT_TRUE(devices.runUntil([&] { return devices[0].gm().currentPlayersCount == 2; }, 5));
   EXPECT_TRUE(devices[0].session->IsInvoking("startGameScene"));
-  devices.on(0, [&] { devices[0].room().leaveRoom(); });
+  devices[0].act([&] { devices[0].room().leaveRoom(); });
   ASSERT_TRUE(devices.runUntil([&] { return devices[1].log->contains("Im new master client"); }, 5));
   EXPECT_TRUE(devices[1].room().isMasterClient());
   ASSERT_TRUE(devices.runUntil([&] { return devices[1].gm().opponentsIDs[0] == "_BOT0"; }, 20));
@@ -242,7 +242,7 @@ TEST(PublicTables, LeftRoomFiresNothingLater) {
   devices.chooseTable(0, 1, 0, 0);
   ASSERT_TRUE(devices.runUntil([&] { return d.log->contains("Close room - add bots"); }, 10));
   // The bots are 3 s away; leave now.
-  devices.on(0, [&] { d.room().leaveRoom(); });
+  devices[0].act([&] { d.room().leaveRoom(); });
   devices.run(10.0);
   EXPECT_TRUE(d.log->contains("OnLeftRoom called"));
   EXPECT_FALSE(d.log->contains("Add Bots with delay"));
@@ -284,7 +284,7 @@ TEST(PublicTables, CancelOnlyWhileAlone) {
 // room then has the same (empty) plan instead of one left from an earlier match.
 TEST(PublicTables, MalformedBotPlanIsRefused) {
   Devices devices(2);
-  devices.on(0, [&] {
+  devices[0].act([&] {
     devices[0].gm().botDiceValues = {6, 6, 6};
     RoomOptions o;
     o.maxPlayers = 4;
@@ -293,7 +293,7 @@ TEST(PublicTables, MalformedBotPlanIsRefused) {
     devices[0].room().createRoom(std::nullopt, o);
   });
   ASSERT_TRUE(devices.runUntil([&] { return devices[0].room().inRoom(); }));
-  devices.on(1, [&] { devices[1].gm().botDiceValues = {6, 6, 6}; });
+  devices[1].act([&] { devices[1].gm().botDiceValues = {6, 6, 6}; });
   devices.chooseTable(1, 1, 0, 0);
   ASSERT_TRUE(devices.runUntil([&] { return devices[1].room().inRoom(); }));
   EXPECT_EQ(roomName(devices[1]), roomName(devices[0]));

@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "server/sqlite_store.h"
-#include "server/test_support.h"
+#include "server/backend_fixtures.h"
 
 namespace td {
 namespace {

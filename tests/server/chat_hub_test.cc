@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "server/recording_listeners.h"
-#include "server/test_support.h"
+#include "server/backend_fixtures.h"
 
 namespace td {
 namespace {

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "contract/protocol.h"
+#include "server/backend_fixtures.h"
 #include "server/hosted_services.h"
 #include "server/net/backend_workers.h"
 #include "server/net/client_session.h"
 #include "server/net/server_metrics.h"
-#include "test_support.h"
 
 namespace td {
 namespace {

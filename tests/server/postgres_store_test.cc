@@ -20,12 +20,13 @@
 #include "server/backend.h"
 #include "server/sqlite_schema.h"
 #include "server/sqlite_store.h"
-#include "server/test_support.h"
+#include "server/backend_fixtures.h"
 #include "throwaway_script.h"
 
 namespace td {
 namespace {
 
+using testing::account;
 using testing::kTitle;
 using testing::TempDir;
 
@@ -142,14 +143,6 @@ struct PostgresEngine {
     tx.exec("UPDATE schema_version SET version = 999");
   }
 };
-
-AccountRow account(std::string playerId) {
-  AccountRow row;
-  row.playerId = playerId;
-  row.displayName = playerId;
-  row.createdAtMs = 1;
-  return row;
-}
 
 template <class Engine>
 class StoreContract : public ::testing::Test {
@@ -601,7 +594,7 @@ TEST(PostgresUrl, PasswordsAreMaskedForLogs) {
 TEST(PostgresUrl, AnUnreachableDatabaseIsAStoreErrorWithoutThePassword) {
   TempDir nowhere;
   try {
-    PostgresStore store({"postgresql://td:s3cret-word@/tumbledash?host=" + nowhere.path() + "&connect_timeout=2", 1});
+    PostgresStore store({"postgresql://td:s3cret-word@/tumbledash?host=" + nowhere.path().string() + "&connect_timeout=2", 1});
     FAIL() << "opened a database that is not there";
   } catch (const StoreError& e) {
     EXPECT_EQ(std::string(e.what()).find("s3cret-word"), std::string::npos) << e.what();

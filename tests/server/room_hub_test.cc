@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <tuple>
 #include <thread>
 
 #include "server/recording_listeners.h"
-#include "server/test_support.h"
+#include "server/backend_fixtures.h"
 
 namespace td {
 namespace {
@@ -48,6 +49,18 @@ class RoomHubTest : public ::testing::Test {
     o.customProperties = {{"m", matchKey}, {"bt", std::string("1,2;2.0,2.1")}, {"fp", int64_t{2}}};
     o.lobbyProperties = {"m", "v"};
     return o;
+  }
+
+  // A in its new public room "r" (`maxPlayers` seats) and B joined to it, both with their callbacks so far
+  // taken.
+  std::tuple<Client&, Client&> twoInRoom(int maxPlayers = 4) {
+    Client& a = inLobby("A");
+    hub.createRoom(a.id, std::string("r"), publicRoom("k", maxPlayers));
+    Client& b = inLobby("B");
+    hub.joinRoom(b.id, "r");
+    a.listener.take();
+    b.listener.take();
+    return {a, b};
   }
 
   testing::FixedTokens tokens;
@@ -326,12 +339,7 @@ TEST_F(RoomHubTest, LeavingReturnsToTheMasterServer) {
 }
 
 TEST_F(RoomHubTest, ADroppedClientLeavesItsRoomAndTheOthersAreTold) {
-  Client& a = inLobby("A");
-  hub.createRoom(a.id, std::string("r"), publicRoom("k", 2));
-  Client& b = inLobby("B");
-  hub.joinRoom(b.id, "r");
-  a.listener.take();
-  b.listener.take();
+  auto [a, b] = twoInRoom(2);
   hub.disconnect(b.id, DisconnectCause::ConnectionLost);
   hub.disconnect(b.id, DisconnectCause::ConnectionLost);  // a second report changes nothing
   EXPECT_EQ(a.listener.take(), std::vector<std::string>{"playerDisconnected 2 B"});
@@ -373,12 +381,7 @@ TEST_F(RoomHubTest, RoomListShowsVisibleRoomsWithTheirLobbyPropertiesOnly) {
 }
 
 TEST_F(RoomHubTest, PropertyChangesReachEveryMemberAndAreBounded) {
-  Client& a = inLobby("A");
-  hub.createRoom(a.id, std::string("r"), publicRoom("k"));
-  Client& b = inLobby("B");
-  hub.joinRoom(b.id, "r");
-  a.listener.take();
-  b.listener.take();
+  auto [a, b] = twoInRoom();
   ASSERT_TRUE(hub.setRoomOpen(b.id, false).ok());
   ASSERT_TRUE(hub.setRoomVisible(b.id, false).ok());
   ASSERT_TRUE(hub.setRoomProperties(a.id, {{"fp", std::monostate{}}, {"x", int64_t{1}}}).ok());
@@ -456,12 +459,7 @@ TEST_F(RoomHubTest, ALostConnectionInARunningMatchKeepsTheSeatForTheGrace) {
 }
 
 TEST_F(RoomHubTest, OnlyTheMasterRewritesTheRoomsProperties) {
-  Client& a = inLobby("A");
-  hub.createRoom(a.id, std::string("r"), publicRoom("k"));
-  Client& b = inLobby("B");
-  hub.joinRoom(b.id, "r");
-  a.listener.take();
-  b.listener.take();
+  auto [a, b] = twoInRoom();
   // A member that is not master cannot plant a bot plan or a first seat for the players who join later.
   EXPECT_EQ(hub.setRoomProperties(b.id, {{"bt", std::string("6,6;0.1,0.1")}}).error().code,
             ServiceErrorCode::Forbidden);

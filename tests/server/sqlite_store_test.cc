@@ -13,25 +13,18 @@
 #include <unistd.h>
 
 #include "server/sqlite_schema.h"
-#include "server/test_support.h"
+#include "server/backend_fixtures.h"
 
 namespace td {
 namespace {
 
+using testing::account;
 using testing::TempDir;
 
 SqliteStoreSettings at(const TempDir& dir) {
   SqliteStoreSettings s;
   s.path = SqliteStore::defaultPath(dir.path());
   return s;
-}
-
-AccountRow account(std::string playerId) {
-  AccountRow row;
-  row.playerId = playerId;
-  row.displayName = playerId;
-  row.createdAtMs = 1;
-  return row;
 }
 
 TEST(SqliteStore, NewDatabaseIsInWalModeAtTheCurrentSchemaVersion) {

@@ -15,7 +15,7 @@
 #include "platform/services/in_process_chat_service.h"
 #include "platform/services/in_process_room_service.h"
 #include "server/hosted_services.h"
-#include "server/test_support.h"
+#include "server/backend_fixtures.h"
 
 namespace td::testing {
 

@@ -18,21 +18,6 @@
 
 namespace td::social_test {
 
-bool Device::tap(const std::string& path) {
-  App::Scope scope(*app);
-  SceneObject* o = at(path);
-  if (!o || !o->activeInHierarchy()) return false;
-  if (auto* b = o->GetComponent<Button>()) return b->Click();
-  if (auto* t = o->GetComponent<Toggle>()) return t->Click();
-  return false;
-}
-
-std::string Device::text(const std::string& path) const {
-  SceneObject* o = at(path);
-  Text* t = o ? o->GetComponent<Text>() : nullptr;
-  return t ? t->text : "<none>";
-}
-
 void Device::writeRecord(const std::map<std::string, std::string>& values) {
   App::Scope scope(*app);
   BackendService& backend = *app->get<BackendService>();
@@ -44,21 +29,18 @@ void Device::writeRecord(const std::map<std::string, std::string>& values) {
     backend.updateStatistics({StatisticUpdate{StaticStrings::leaderboardName, std::stoi(coins->second)}},
                              [&] { --pending; }, [&](const ServiceError& e) { ADD_FAILURE() << e.message; --pending; });
   }
-  for (int i = 0; i < 3000 && pending > 0; ++i) {
-    app->tick(kFrame);
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-  }
+  settle([&] { return pending == 0; }, 3000, std::chrono::microseconds(300));
   EXPECT_EQ(pending, 0);
   // The device's own copy follows, as after a write of its own.
   for (auto& [k, v] : values) gm().myPlayerData.replaceLoadedValue(k, v);
 }
 
-Devices::Devices(bool network) : network_(network) {
+Devices::Devices(bool network) : DeviceSet(20, network) {
   registerAllScenes();
   HostedServicesSettings settings;
   settings.dataDir = serverDir_.path().string();
   services_ = std::make_shared<HostedServices>(settings);
-  if (network_) {
+  if (network) {
     front_ = std::make_unique<ServiceFront>(*services_, 2, [](const std::string&) {});
     WebSocketServerSettings ws;
     ws.port = 0;  // a free one
@@ -68,7 +50,7 @@ Devices::Devices(bool network) : network_(network) {
 }
 
 Devices::~Devices() {
-  while (!devices_.empty()) remove(*devices_.back());
+  removeAll();
   if (server_) server_->stop();
 }
 
@@ -79,10 +61,10 @@ Device& Devices::add(const std::string& name, std::filesystem::path dataDir) {
   }
   auto d = std::make_unique<Device>();
   d->dataDir = dataDir;
-  d->app = std::make_unique<App>(App::Options{.dataDir = dataDir, .seed = 500 + devices_.size(), .name = name});
+  d->app = std::make_unique<App>(App::Options{.dataDir = dataDir, .seed = 500 + size(), .name = name});
   App& app = *d->app;
   d->log = std::make_unique<MemoryLogSink>(app.log());
-  if (network_) {
+  if (server_) {
     auto why = installNetworkServices(app, ServerConnectionSettings{fmt::format("ws://127.0.0.1:{}", server_->port())});
     EXPECT_FALSE(why) << *why;
   } else {
@@ -100,8 +82,7 @@ Device& Devices::add(const std::string& name, std::filesystem::path dataDir) {
     if (manager && app.prefs().GetString(SessionManager::kLoggedTypeKey, "").empty())
       manager->GetComponent<SessionManager>()->Login();
   }
-  Device* dev = d.get();
-  devices_.push_back(std::move(d));
+  Device* dev = &keep(std::move(d));
   EXPECT_TRUE(runUntil([&] { return dev->scene() == kMenuSceneName; }, 60)) << name << " reaches the menu";
   run(0.1);  // the menu starts
   dev->tap("CookiesDialog/OkButton");
@@ -109,34 +90,6 @@ Device& Devices::add(const std::string& name, std::filesystem::path dataDir) {
   if (SceneObject* o = dev->app->scenes().FindIncludingInactive(SessionManager::kObjectName))
     dev->playerId = o->GetComponent<SessionManager>()->myPlayerId;
   return *dev;
-}
-
-void Devices::remove(Device& device) {
-  auto it = std::find_if(devices_.begin(), devices_.end(), [&](auto& d) { return d.get() == &device; });
-  if (it == devices_.end()) return;
-  {
-    App::Scope scope(*(*it)->app);
-    (*it)->app->scenes().destroyEverything();
-    (*it)->log.reset();
-  }
-  devices_.erase(it);
-}
-
-void Devices::tick() {
-  for (auto& d : devices_) d->app->tick(kFrame);
-  if (network_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-void Devices::run(double seconds) {
-  for (double t = 0; t < seconds - 1e-9; t += kFrame) tick();
-}
-
-bool Devices::runUntil(const std::function<bool()>& done, double limit) {
-  for (double t = 0; t < limit; t += kFrame) {
-    if (done()) return true;
-    tick();
-  }
-  return done();
 }
 
 void Devices::befriend(Device& a, Device& b) {

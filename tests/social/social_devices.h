@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/social_sdk.h"
+#include "scenario_devices.h"
 #include "server/hosted_services.h"
 #include "test_support.h"
 
@@ -27,7 +27,7 @@ class WebSocketServer;
 
 namespace td::social_test {
 
-inline constexpr double kFrame = 1.0 / 60;
+using testing::kFrame;
 
 // The social network of a device: link shares wait in `shares` until the test answers them.
 class RecordingSocialSdk : public SocialSdk {
@@ -54,34 +54,16 @@ class RecordingSocialSdk : public SocialSdk {
   std::vector<Request> requests;
 };
 
-struct Device {
-  std::unique_ptr<App> app;
-  std::unique_ptr<MemoryLogSink> log;
+struct Device : testing::ScenarioDevice {
   std::shared_ptr<RecordingSocialSdk> social;
-  std::string playerId;
   std::filesystem::path dataDir;
 
-  SceneObject* at(const std::string& path) const { return app->scenes().FindByPath(path); }
-  bool shown(const std::string& path) const {
-    SceneObject* o = at(path);
-    return o && o->activeInHierarchy();
-  }
-  // Taps the button at `path`; false when it is missing, hidden or not usable.
-  bool tap(const std::string& path);
-  std::string text(const std::string& path) const;
-  GameManager& gm() const { return app->instance<GameManager>(); }
-  const std::string& scene() const { return app->scenes().activeScene(); }
-  // Runs `fn` with this device's App current, as a button handler would run.
-  void act(const std::function<void()>& fn) {
-    App::Scope scope(*app);
-    fn();
-  }
   // Writes `values` into this player's record and, for "Coins", the coins statistic (what a game's coin
   // change does), through the device's own signed-in backend binding.
   void writeRecord(const std::map<std::string, std::string>& values);
 };
 
-class Devices {
+class Devices : public testing::DeviceSet<Device> {
  public:
   // `network`: the devices speak to a network server (on a free loopback port) holding the services; each
   // frame then also lets a little real time pass, for the server's answers.
@@ -91,26 +73,17 @@ class Devices {
   // A new device signed in as a guest and showing the menu; `dataDir` of an earlier device makes it that
   // installation again.
   Device& add(const std::string& name, std::filesystem::path dataDir = {});
-  // Ends a device as closing the game would: its connections go.
-  void remove(Device& device);
-  Device& operator[](size_t i) { return *devices_[i]; }
-
-  void tick();
-  void run(double seconds);
-  bool runUntil(const std::function<bool()>& done, double limit = 20);
   HostedServices& services() { return *services_; }
 
   // Device `a` and `b` each add the other on the backend (a friendship both lists show).
   void befriend(Device& a, Device& b);
 
  private:
-  bool network_ = false;
   testing::TempDir serverDir_;
   std::vector<std::unique_ptr<testing::TempDir>> dirs_;
   std::shared_ptr<HostedServices> services_;
   std::unique_ptr<ServiceFront> front_;
   std::unique_ptr<WebSocketServer> server_;
-  std::vector<std::unique_ptr<Device>> devices_;
 };
 
 }  // namespace td::social_test

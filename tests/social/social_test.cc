@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "core/player_object.h"
 #include "core/static_strings.h"
@@ -60,6 +61,16 @@ std::vector<std::string> leaderRows(Device& d) {
 void name(Device& d, const std::string& playerName, int avatar, int coins) {
   d.writeRecord({{"PlayerName", playerName}, {"AvatarIndex", std::to_string(avatar)}, {"Coins", std::to_string(coins)}});
   d.act([&] { d.gm().nameMy = playerName; });
+}
+
+// The opening of most scenarios: Ann and Bob signed in on `devices`, with records named for them (avatars 1
+// and 3, `coins` each).
+std::tuple<Device&, Device&> annAndBob(Devices& devices, int coins) {
+  Device& ann = devices.add("ann");
+  Device& bob = devices.add("bob");
+  name(ann, "Ann", 1, coins);
+  name(bob, "Bob", 3, coins);
+  return {ann, bob};
 }
 
 // The match scene runs with its seats set up.
@@ -123,10 +134,7 @@ TEST_P(SocialOverBothBindings, TwoFriendsSeeEachOtherComeOnlineAndGoOffline) {
 
 TEST_P(SocialOverBothBindings, AnAcceptedChallengeBringsBothIntoOnePrivateRoomWhereTheyPlay) {
   Devices devices(GetParam());
-  Device& ann = devices.add("ann");
-  Device& bob = devices.add("bob");
-  name(ann, "Ann", 1, 50000);
-  name(bob, "Bob", 3, 50000);
+  auto [ann, bob] = annAndBob(devices, 50000);
   devices.befriend(ann, bob);
 
   const std::string code = createPrivateRoom(devices, ann);
@@ -172,10 +180,7 @@ TEST(Social, RefusedAndSwitchedOffInvitationsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Devices devices;
-    Device& ann = devices.add("ann");
-    Device& bob = devices.add("bob");
-    name(ann, "Ann", 1, 50000);
-    name(bob, "Bob", 3, 50000);
+    auto [ann, bob] = annAndBob(devices, 50000);
     devices.befriend(ann, bob);
     if (c.switchedOff) {
       ASSERT_TRUE(bob.tap("MenuCanvas/SettingsButton"));
@@ -275,9 +280,7 @@ TEST_P(SocialOverBothBindings, AFriendRequestSentInAMatchArrivesAsTheDialogOnThe
   for (auto [d, n] : {std::pair{&ann, "Ann"}, std::pair{&bob, "Bob"}, std::pair{&cid, "Cid"}}) name(*d, n, 2, 50000);
   const std::string code = createPrivateRoom(devices, ann);
   for (Device* d : {&bob, &cid}) {
-    ASSERT_TRUE(d->tap("MenuCanvas/JoinByCodeButton"));
-    d->act([&] { d->at("EnterPrivateCodeDialog/Panel/CodeField")->GetComponent<InputField>()->setText(code); });
-    ASSERT_TRUE(d->tap("EnterPrivateCodeDialog/Panel/JoinButton"));
+    ASSERT_TRUE(d->joinByCode(code));
     ASSERT_TRUE(devices.runUntil([&] { return d->app->get<RoomService>()->inRoom(); }));
   }
   ASSERT_TRUE(devices.runUntil([&] { return ann.gm().currentPlayersCount == 3; }));
@@ -366,10 +369,7 @@ TEST(Social, AShareOnTheSocialNetworkPaysItsRewardOnce) {
 // when the room service is back at its master.
 TEST(Social, AcceptingWhileWaitingInAnotherRoomLeavesItFirst) {
   Devices devices;
-  Device& ann = devices.add("ann");
-  Device& bob = devices.add("bob");
-  name(ann, "Ann", 1, 50000);
-  name(bob, "Bob", 3, 50000);
+  auto [ann, bob] = annAndBob(devices, 50000);
   devices.befriend(ann, bob);
   const std::string code = createPrivateRoom(devices, ann);
   ASSERT_TRUE(bob.tap("MenuCanvas/TwoPlayersButton"));
@@ -391,10 +391,7 @@ TEST(Social, AcceptingWhileWaitingInAnotherRoomLeavesItFirst) {
 // before registering the new ones, so that player's presence stops arriving.
 TEST(Social, ARemovedFriendsPresenceNoLongerArrives) {
   Devices devices;
-  Device& ann = devices.add("ann");
-  Device& bob = devices.add("bob");
-  name(ann, "Ann", 1, 5000);
-  name(bob, "Bob", 3, 5000);
+  auto [ann, bob] = annAndBob(devices, 5000);
   devices.befriend(ann, bob);
   ASSERT_TRUE(ann.tap("MenuCanvas/FriendsButton"));
   ASSERT_TRUE(devices.runUntil([&] { return friendRows(ann) == std::vector<std::string>{"Bob Online"}; }));
@@ -454,9 +451,7 @@ class EventLog : public RoomServiceListener {
 // Two players in a private room's match, the host having made the room.
 void startPrivateMatch(Devices& devices, Device& host, Device& guest) {
   const std::string code = createPrivateRoom(devices, host);
-  ASSERT_TRUE(guest.tap("MenuCanvas/JoinByCodeButton"));
-  guest.act([&] { guest.at("EnterPrivateCodeDialog/Panel/CodeField")->GetComponent<InputField>()->setText(code); });
-  ASSERT_TRUE(guest.tap("EnterPrivateCodeDialog/Panel/JoinButton"));
+  ASSERT_TRUE(guest.joinByCode(code));
   ASSERT_TRUE(devices.runUntil([&] { return host.gm().currentPlayersCount == 2; }));
   ASSERT_TRUE(host.tap("MatchPlayers/MatchPlayersCanvas/StartButtonPrivate"));
   ASSERT_TRUE(devices.runUntil([&] { return inMatch(host) && inMatch(guest); }, 30));
@@ -467,10 +462,7 @@ void startPrivateMatch(Devices& devices, Device& host, Device& guest) {
 // a player whose opponent already is a friend never sees the button.
 TEST(Social, TheSmallMenuAddsTheOpponentAndTellsTheRoom) {
   Devices devices;
-  Device& ann = devices.add("ann");
-  Device& bob = devices.add("bob");
-  name(ann, "Ann", 1, 50000);
-  name(bob, "Bob", 3, 50000);
+  auto [ann, bob] = annAndBob(devices, 50000);
   bool added = false;
   bob.act([&] {
     bob.app->get<BackendService>()->addFriend(ann.playerId, [&] { added = true; }, [](const ServiceError&) {});

@@ -1,11 +1,8 @@
-// Small fixtures shared by the server tests: a temporary data folder, a social-token verifier with fixed
-// tokens, a verifier with fixed room tokens, and backend settings that hash at the minimum cost.
+// Small fixtures shared by the server tests: a social-token verifier with fixed tokens, a verifier with fixed
+// room tokens, backend settings that hash at the minimum cost, a store's account row (and the temporary data
+// folder they use).
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,27 +10,9 @@
 #include "server/access_token_verifier.h"
 #include "server/backend.h"
 #include "server/social_token_verifier.h"
+#include "test_support.h"
 
 namespace td::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "td-server-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct FakeSocialVerifier : SocialTokenVerifier {
   std::map<std::string, std::string> socialIdByToken;
@@ -54,6 +33,15 @@ struct FixedTokens : AccessTokenVerifier {
 
 inline constexpr const char* kTitle = "AB12C";
 inline constexpr const char* kAppId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+
+// The row of a new account whose player id and display name are `playerId`.
+inline AccountRow account(const std::string& playerId) {
+  AccountRow row;
+  row.playerId = playerId;
+  row.displayName = playerId;
+  row.createdAtMs = 1;
+  return row;
+}
 
 inline BackendSettings testBackendSettings() {
   BackendSettings s;
