@@ -2,6 +2,9 @@
 # sanitizers and once in a Release build like the one `make run` plays (faults only optimisation shows).
 JOBS ?= $(shell nproc)
 ARGS ?=
+# The builds below compile each folder's sources in batches (a unity build: about a third less compiler time);
+# `make clang-build` compiles file by file, so a file that needs an include it does not name still fails there.
+UNITY := -DTD_UNITY=ON
 
 .PHONY: run test bench bootstrap release-build test-build test-release-build package install clean clang-build fuzz
 
@@ -9,16 +12,16 @@ bootstrap:
 	@bash tools/bootstrap.sh
 
 release-build: bootstrap
-	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTD_TESTS=OFF >/dev/null
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTD_TESTS=OFF $(UNITY) >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build takes a fifth less.
 test-build: bootstrap
-	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTD_SANITIZE=ON -DTD_BENCH=OFF >/dev/null
+	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTD_SANITIZE=ON -DTD_BENCH=OFF $(UNITY) >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
 test-release-build: bootstrap
-	@cmake -S . -B build/test-release -DCMAKE_BUILD_TYPE=Release -DTD_TESTS=ON -DTD_BENCH=OFF >/dev/null
+	@cmake -S . -B build/test-release -DCMAKE_BUILD_TYPE=Release -DTD_TESTS=ON -DTD_BENCH=OFF $(UNITY) >/dev/null
 	@cmake --build build/test-release -j $(JOBS)
 
 run: release-build
@@ -57,7 +60,7 @@ clean:
 FUZZ_SECONDS ?= 60
 clang-build:
 	@bash tools/bootstrap.sh clang
-	@CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DTD_BENCH=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DTD_BENCH=OFF -DTD_UNITY=OFF >/dev/null
 	@cmake --build build/clang -j $(JOBS)
 
 fuzz:

@@ -13,12 +13,6 @@
 
 namespace td {
 
-namespace {
-void setActive(const Ref<SceneObject>& object, bool on) {
-  if (SceneObject* o = object.get()) o->SetActive(on);
-}
-}  // namespace
-
 void GameDiceController::Start() {
   button = GetComponent<Button>();
   if (SceneObject* c = LudoController.get()) controller = c->GetComponent<LudoGameController>();

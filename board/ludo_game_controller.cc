@@ -19,16 +19,6 @@ namespace td {
 
 using board::PawnId;
 
-namespace {
-
-template <class T>
-T* componentOf(const Ref<SceneObject>& object) {
-  SceneObject* o = object.get();
-  return o ? o->GetComponent<T>() : nullptr;
-}
-
-}  // namespace
-
 // ------------------------------------------------------------------ lifecycle
 
 void LudoGameController::Awake() {

@@ -20,11 +20,6 @@ namespace td {
 
 namespace {
 
-template <class T>
-T* componentOf(const Ref<SceneObject>& o) {
-  return o ? o->GetComponent<T>() : nullptr;
-}
-
 SceneObject* entry(const std::vector<Ref<SceneObject>>& list, int i) {
   return i >= 0 && i < static_cast<int>(list.size()) ? list[i].get() : nullptr;
 }

@@ -16,8 +16,8 @@ void FriendRequestDialog::showInvitationDialog(const std::string& friendId, cons
   senderID = friendName;
   roomName = room;
   type = "invited";
-  if (SceneObject* o = rejectButton.get()) o->SetActive(true);
-  if (SceneObject* o = acceptButton.get()) o->SetActive(true);
+  setActive(rejectButton, true);
+  setActive(acceptButton, true);
   if (Text* t = text.get()) t->text = friendName + " want to add you to Friends";
   playDialog(window.get(), kShowState, true);
 }

@@ -320,7 +320,7 @@ void FriendsMenu::getFriendImageUrl(const std::string& id, Ref<Image> image, Ref
       id,
       [appPtr, self, image, imageObject](const UserData& record) {
         if (!self) return;
-        if (SceneObject* o = imageObject.get()) o->SetActive(true);
+        setActive(imageObject, true);
         auto value = [&](const std::string& key) {
           auto it = record.find(key);
           return it == record.end() ? std::string() : it->second.value;

@@ -22,7 +22,7 @@ namespace td {
 
 namespace {
 
-void show(const Ref<SceneObject>& object, bool on) {
+void showOnTop(const Ref<SceneObject>& object, bool on) {
   if (!object) return;
   object->SetActive(on);
   if (on) object->SetAsLastSibling();
@@ -51,8 +51,8 @@ void InitMenuScript::startSequenceRest() {
   gm.SocialInviteFriendsButton = SocialInviteFriendsButton.get();
   // 10. A social sign-in has no account left to link.
   if (prefs.GetString(SessionManager::kLoggedTypeKey, "") == "Facebook") {
-    show(SocialLinkButton, false);
-    show(SocialInviteFriendsButton, true);
+    showOnTop(SocialLinkButton, false);
+    showOnTop(SocialInviteFriendsButton, true);
   }
   // 13.
   if (StaticStrings::hideCoinsTabInShop && coinsTab) coinsTab->SetActive(false);
@@ -67,7 +67,7 @@ void InitMenuScript::ratePrompt() {
   Prefs& prefs = app().prefs();
   const int played = prefs.GetInt(kGamesPlayedKey, 1);
   if ((played & 7) != 0 || prefs.GetInt(kGameRatedKey, 0) != 0) return;
-  show(rateWindow, true);
+  showOnTop(rateWindow, true);
   prefs.SetInt(kGamesPlayedKey, played + 1);
 }
 
@@ -75,7 +75,7 @@ void InitMenuScript::notAvailable(const std::string& why) {
   if (notAvailableDialog)
     if (SceneObject* message = notAvailableDialog->Find("Message"))
       if (auto* text = message->GetComponent<Text>()) text->text = why;
-  show(notAvailableDialog, true);
+  showOnTop(notAvailableDialog, true);
 }
 
 void InitMenuScript::showAd(AdLocation location) {
@@ -136,7 +136,7 @@ void InitMenuScript::switchUser() {
 
 void InitMenuScript::showChangeDialog() {
   if (tooShortText) tooShortText->SetActive(false);
-  show(changeDialog, true);
+  showOnTop(changeDialog, true);
 }
 
 void InitMenuScript::changeUserName() {
@@ -145,7 +145,7 @@ void InitMenuScript::changeUserName() {
   app().log().info("Change Nickname");
   if (text == StaticStrings::addCoinsHackString()) {
     addCoinsRequest(1000000);
-    show(changeDialog, false);
+    showOnTop(changeDialog, false);
     return;
   }
   if (text.empty()) {
@@ -155,7 +155,7 @@ void InitMenuScript::changeUserName() {
   GameManager& gm = GameManager::Instance();
   BackendService* backend = app().get<BackendService>();
   const std::string playerId = gm.sessionManager ? gm.sessionManager->myPlayerId : std::string();
-  show(changeDialog, false);
+  showOnTop(changeDialog, false);
   if (!backend || playerId.empty()) {
     app().log().error("Title Display name updated error: no session");
     return;

@@ -31,9 +31,9 @@ void InvitationDialog::showInvitationDialog(int, const std::string& name, const 
   if (Text* t = payoutCoinsText.get()) t->text = stake;
   leftRoom = false;
   Joined = false;
-  if (SceneObject* o = rejectButton.get()) o->SetActive(true);
-  if (SceneObject* o = acceptButton.get()) o->SetActive(true);
-  if (SceneObject* o = okButton.get()) o->SetActive(false);
+  setActive(rejectButton, true);
+  setActive(acceptButton, true);
+  setActive(okButton, false);
   senderID = stake;
   roomName = room;
   type = "invited";

@@ -16,10 +16,6 @@ void set(const Ref<Text>& text, const std::string& value) {
   if (Text* t = text.get()) t->text = value;
 }
 
-void show(const Ref<SceneObject>& object, bool on) {
-  if (SceneObject* o = object.get()) o->SetActive(on);
-}
-
 }  // namespace
 
 std::string PlayerInfoController::winRateText(int wins, int played) {
@@ -31,8 +27,8 @@ std::string PlayerInfoController::winRateText(int wins, int played) {
 
 void PlayerInfoController::Start() {
   if (!StaticStrings::isFourPlayerModeEnabled) {
-    show(FourPlayerWinsValue, false);
-    show(FourPlayerWinsText, false);
+    setActive(FourPlayerWinsValue, false);
+    setActive(FourPlayerWinsText, false);
   }
   if (Image* i = avatarImage.get()) defaultAvatar = i->sprite;
 }
@@ -46,12 +42,12 @@ void PlayerInfoController::ShowPlayerInfo(int seat) {
   }
   if (seat == 0) {
     FillData(gm.avatarMy, gm.nameMy, gm.myPlayerData);
-    show(addFriendButton, false);
-    show(editProfileButton, true);
+    setActive(addFriendButton, false);
+    setActive(editProfileButton, true);
     return;
   }
-  show(addFriendButton, true);
-  show(editProfileButton, false);
+  setActive(addFriendButton, true);
+  setActive(editProfileButton, false);
   app().log().info("Player info " + std::to_string(seat));
   if (seat < 0 || seat >= static_cast<int>(gm.playerObjects.size()) || !gm.playerObjects[seat])
     return app().log().error("Player info: no seat " + std::to_string(seat));
@@ -60,9 +56,9 @@ void PlayerInfoController::ShowPlayerInfo(int seat) {
 }
 
 void PlayerInfoController::ShowPlayerInfo(const Picture& avatar, const std::string& name, const MyPlayerData& data) {
-  show(editProfileButton, false);
-  show(addFriendButton, true);
-  show(window, true);
+  setActive(editProfileButton, false);
+  setActive(addFriendButton, true);
+  setActive(window, true);
   FillData(avatar, name, data);
 }
 

@@ -12,9 +12,6 @@
 namespace td {
 
 namespace {
-void show(const Ref<SceneObject>& object, bool on) {
-  if (object) object->SetActive(on);
-}
 void clear(const Ref<InputField>& field) {
   if (field) field->SetTextWithoutNotify("");
 }
@@ -93,8 +90,8 @@ void SignInFront::resumeSession(const std::string& type) {
     } else {
       // The provider's token lives only as long as the run that signed in: a new run signs in again.
       app().log().error("The stored social sign-in cannot resume: sign in again");
-      show(splashCanvas, false);
-      show(loginCanvas, true);
+      setActive(splashCanvas, false);
+      setActive(loginCanvas, true);
     }
   } else if (type == "Guest") {
     if (s) s->Login();
@@ -150,8 +147,8 @@ void SignInFront::AuthCallback() {
   }
   app().prefs().SetString("LoggedType", "Facebook");
   if (!GameManager::Instance().LinkFbAccount) {
-    show(loginCanvas, false);
-    show(splashCanvas, true);
+    setActive(loginCanvas, false);
+    setActive(splashCanvas, true);
   }
   initSession();
 }
@@ -255,8 +252,8 @@ void SignInFront::IDLoginButtonPressed() {
   clear(loginEmail);
   clear(loginPassword);
   if (loginInvalidEmailorPassword) loginInvalidEmailorPassword->gameObject().SetActive(false);
-  show(loginCanvas, false);
-  show(idLoginDialog, true);
+  setActive(loginCanvas, false);
+  setActive(idLoginDialog, true);
 }
 
 void SignInFront::showRegisterDialog() {
@@ -264,23 +261,23 @@ void SignInFront::showRegisterDialog() {
   clear(registerPassword);
   clear(registerNickname);
   if (registerInvalidInput) registerInvalidInput->gameObject().SetActive(false);
-  show(idLoginDialog, false);
-  show(idRegisterDialog, true);
+  setActive(idLoginDialog, false);
+  setActive(idRegisterDialog, true);
 }
 
 void SignInFront::showForgetPasswordDialog() {
   clear(resetPasswordEmail);
   if (resetPasswordInformationText) resetPasswordInformationText->gameObject().SetActive(false);
-  show(forgetPasswordDialog, true);
-  show(idLoginDialog, false);
+  setActive(forgetPasswordDialog, true);
+  setActive(idLoginDialog, false);
 }
 
 void SignInFront::CloseLoginDialog() {
   if (loginInvalidEmailorPassword) loginInvalidEmailorPassword->gameObject().SetActive(false);
   clear(loginEmail);
   clear(loginPassword);
-  show(loginCanvas, true);
-  show(idLoginDialog, false);
+  setActive(loginCanvas, true);
+  setActive(idLoginDialog, false);
 }
 
 void SignInFront::CloseRegisterDialog() {
@@ -288,20 +285,20 @@ void SignInFront::CloseRegisterDialog() {
   clear(registerPassword);
   clear(registerNickname);
   if (registerInvalidInput) registerInvalidInput->gameObject().SetActive(false);
-  show(loginCanvas, true);
-  show(idRegisterDialog, false);
+  setActive(loginCanvas, true);
+  setActive(idRegisterDialog, false);
 }
 
 void SignInFront::CloseForgetPasswordDialog() {
   clear(resetPasswordEmail);
   if (resetPasswordInformationText) resetPasswordInformationText->gameObject().SetActive(false);
-  show(forgetPasswordDialog, false);
-  show(loginCanvas, true);
+  setActive(forgetPasswordDialog, false);
+  setActive(loginCanvas, true);
 }
 
 void SignInFront::showLoadingCanvas() {
-  show(loginCanvas, false);
-  show(splashCanvas, true);
+  setActive(loginCanvas, false);
+  setActive(splashCanvas, true);
 }
 
 void SignInFront::startRandomGame() {

@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kRootName = "GameScene";
 
-template <class T>
-T* componentOf(SceneObject& o) {
-  return o.GetComponent<T>();
-}
-
 LudoGameController* boardOf(App& app) {
   SceneObject* o = app.scenes().FindIncludingInactive("GameSpecific");
   return o ? o->GetComponent<LudoGameController>() : nullptr;
@@ -67,13 +62,13 @@ void buildGameScene(App& app) {
   Ref<LudoGameController> keep(controller);
   BoardLink& link = hud.gui->board;
   link.setPawnPlayerIndex = [](SceneObject& pawn, int i) {
-    if (auto* p = componentOf<LudoPawnController>(pawn)) p->setPlayerIndex(i);
+    if (auto* p = pawn.GetComponent<LudoPawnController>()) p->setPlayerIndex(i);
   };
   link.removePawn = [](SceneObject& pawn) {
-    if (auto* p = componentOf<LudoPawnController>(pawn)) p->GoToInitPosition(false, true);
+    if (auto* p = pawn.GetComponent<LudoPawnController>()) p->GoToInitPosition(false, true);
   };
   link.diceShadow = [](SceneObject& dice, bool covered) {
-    if (auto* d = componentOf<GameDiceController>(dice)) {
+    if (auto* d = dice.GetComponent<GameDiceController>()) {
       if (covered) d->EnableDiceShadow();
       else d->DisableDiceShadow();
     }

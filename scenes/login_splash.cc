@@ -18,27 +18,22 @@
 #include "platform/engine/widgets.h"
 #include "platform/render/art_names.h"
 #include "scenes/ads_host.h"
-#include "scenes/click_sound.h"
 #include "scenes/ui_builders.h"
 
 namespace td {
 
 namespace {
 
-const Color kPanelColor = Color::rgb(0x1d2a4a, 0.96f);
+const Color kSplashPanelColor = Color::rgb(0x1d2a4a, 0.96f);
 const Color kErrorColor = Color::rgb(0xff5a5a);
 
 using ui::label;
 using ui::place;
 
-Button& button(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
-               const std::string& picture = "button", Vec2 size = {520, 96}) {
-  SceneObject& object = place(parent.AddChild(name), position, size);
-  object.AddComponent<Image>(namedPicture(picture)).cornerRadius = 24;
-  Button& b = object.AddComponent<Button>();
-  place(object.AddChild("Text"), {0, 0}, size).AddComponent<Text>(caption, 36);
-  withClickSound(b);
-  return b;
+// A sign-in form's button: the menu's button (art, caption, click sound) in the form's default size.
+Button& formButton(SceneObject& parent, const std::string& name, const std::string& caption, Vec2 position,
+                   const std::string& art = "button", Vec2 size = {520, 96}) {
+  return ui::button(parent, name, caption, position, {}, size, art);
 }
 
 InputField& field(SceneObject& parent, const std::string& name, const std::string& placeholder, Vec2 position,
@@ -64,7 +59,8 @@ Text& notice(SceneObject& parent, const std::string& name, const std::string& te
 SceneObject& dialog(SceneManager& scenes, const std::string& name, const std::string& title, float height) {
   SceneObject& root = place(scenes.CreateRoot(name), {0, 0}, {kCanvasWidth, kCanvasHeight});
   root.AddComponent<Image>(Picture{}, Color{0, 0, 0, 0.6f});
-  Image& panel = place(root.AddChild("Panel"), {0, 0}, {640, height}).AddComponent<Image>(namedPicture("panel"), kPanelColor);
+  Image& panel =
+      place(root.AddChild("Panel"), {0, 0}, {640, height}).AddComponent<Image>(namedPicture("panel"), kSplashPanelColor);
   panel.cornerRadius = 32;
   label(root, "Title", title, {0, height / 2 - 70}, 44).bold = true;
   return root;
@@ -101,11 +97,11 @@ void buildConnectionLostDialog(App& app) {
   SceneObject& canvas = place(root.AddChild("Canvas"), {0, 0}, {kCanvasWidth, kCanvasHeight});
   canvas.AddComponent<Image>(namedPicture("panel"), Color::rgb(0x000000, 0.7f));
   SceneObject& box = place(canvas.AddChild("Box"), {0, 0}, {620, 460});
-  box.AddComponent<Image>(namedPicture("panel"), kPanelColor).cornerRadius = 32;
+  box.AddComponent<Image>(namedPicture("panel"), kSplashPanelColor).cornerRadius = 32;
   label(box, "Title", "Connection lost", {0, 160}, 44).bold = true;
   label(box, "Message", "Check your internet connection and start the game again.", {0, 40}, 30, {560, 140});
   Ref<ConnectionLostController> self(&controller);
-  button(box, "CloseAppButton", "Close", {0, -150}).onClick.AddListener([self] {
+  formButton(box, "CloseAppButton", "Close", {0, -150}).onClick.AddListener([self] {
     if (self) self->closeApp();
   });
   canvas.SetActive(false);
@@ -118,7 +114,7 @@ void buildReconnectingWindow(App& app) {
                             {kCanvasWidth, kCanvasHeight});
   auto& controller = root.AddComponent<ReconnectWindowController>();
   SceneObject& window = place(root.AddChild("Window"), {0, 0}, {560, 220});
-  window.AddComponent<Image>(namedPicture("panel"), kPanelColor).cornerRadius = 32;
+  window.AddComponent<Image>(namedPicture("panel"), kSplashPanelColor).cornerRadius = 32;
   label(window, "Message", "Reconnecting...", {0, 0}, 36);
   window.SetActive(false);
   controller.window = &window;
@@ -138,9 +134,9 @@ void buildLoginSplash(App& app) {
 
   // --- the choice of sign-in ways
   SceneObject& signIn = place(scenes.CreateRoot("LoginCanvas"), {0, -220}, {640, 480});
-  Button& fbButton = button(signIn, "FbLoginButton", "Social sign-in", {0, 140}, "button_social");
-  Button& guestButton = button(signIn, "GuestLoginButton", "Play as guest", {0, 0}, "button_guest");
-  Button& emailButton = button(signIn, "EmailLoginButton", "Sign in with e-mail", {0, -140}, "button");
+  Button& fbButton = formButton(signIn, "FbLoginButton", "Social sign-in", {0, 140}, "button_social");
+  Button& guestButton = formButton(signIn, "GuestLoginButton", "Play as guest", {0, 0}, "button_guest");
+  Button& emailButton = formButton(signIn, "EmailLoginButton", "Sign in with e-mail", {0, -140}, "button");
   Text& socialUnavailable = notice(signIn, "SocialUnavailableText", "", {0, -250});
   socialUnavailable.gameObject().rect().size = {600, 80};
 
@@ -149,10 +145,10 @@ void buildLoginSplash(App& app) {
   InputField& loginEmail = field(login, "EmailField", "E-mail", {0, 200}, ContentType::Email);
   InputField& loginPassword = field(login, "PasswordField", "Password", {0, 90}, ContentType::Password);
   Text& loginInvalid = notice(login, "InvalidEmailOrPassword", "Invalid e-mail or password", {0, 10});
-  Button& loginButton = button(login, "LoginButton", "Sign in", {0, -80});
-  Button& toRegister = button(login, "RegisterButton", "Create account", {0, -190}, "button_secondary");
-  Button& toReset = button(login, "ForgotPasswordButton", "Forgot password?", {0, -290}, "button_link", {420, 64});
-  Button& closeLogin = button(login, "CloseButton", "X", {270, 330}, "button_close", {72, 72});
+  Button& loginButton = formButton(login, "LoginButton", "Sign in", {0, -80});
+  Button& toRegister = formButton(login, "RegisterButton", "Create account", {0, -190}, "button_secondary");
+  Button& toReset = formButton(login, "ForgotPasswordButton", "Forgot password?", {0, -290}, "button_link", {420, 64});
+  Button& closeLogin = formButton(login, "CloseButton", "X", {270, 330}, "button_close", {72, 72});
   login.SetActive(false);
 
   // --- registration
@@ -166,8 +162,8 @@ void buildLoginSplash(App& app) {
   // The field in error, under the refusal (shown and hidden with it).
   Text& regInvalidField = label(regInvalid.gameObject(), "FieldText", "", {0, -36}, 26, {600, 34});
   regInvalidField.color = regInvalid.color;
-  Button& registerButton = button(reg, "RegisterButton", "Create account", {0, -190});
-  Button& closeRegister = button(reg, "CloseButton", "X", {270, 360}, "button_close", {72, 72});
+  Button& registerButton = formButton(reg, "RegisterButton", "Create account", {0, -190});
+  Button& closeRegister = formButton(reg, "CloseButton", "X", {270, 360}, "button_close", {72, 72});
   reg.SetActive(false);
 
   // --- password reset
@@ -175,8 +171,8 @@ void buildLoginSplash(App& app) {
   InputField& resetEmail = field(reset, "EmailField", "E-mail", {0, 80}, ContentType::Email);
   Text& resetInfo = notice(reset, "InformationText", "", {0, -10});
   resetInfo.color = Color{1, 1, 1, 1};
-  Button& sendButton = button(reset, "SendButton", "Send", {0, -120});
-  Button& closeReset = button(reset, "CloseButton", "X", {270, 230}, "button_close", {72, 72});
+  Button& sendButton = formButton(reset, "SendButton", "Send", {0, -120});
+  Button& closeReset = formButton(reset, "CloseButton", "X", {270, 230}, "button_close", {72, 72});
   reset.SetActive(false);
 
   // --- loading screen and the small menu panel

@@ -9,21 +9,21 @@ namespace td {
 
 namespace {
 
-struct Key {
+struct RankKey {
   int64_t value;
   AccountNo account;
 };
 
 // Rank order: higher value first, then the older account.
 struct KeyOrder {
-  bool operator()(const Key& a, const Key& b) const {
+  bool operator()(const RankKey& a, const RankKey& b) const {
     if (a.value != b.value) return a.value > b.value;
     return a.account < b.account;
   }
 };
 
 // GCC's policy-based red-black tree keeps subtree sizes, giving order_of_key / find_by_order in O(log n).
-using OrderTree = __gnu_pbds::tree<Key, __gnu_pbds::null_type, KeyOrder, __gnu_pbds::rb_tree_tag,
+using OrderTree = __gnu_pbds::tree<RankKey, __gnu_pbds::null_type, KeyOrder, __gnu_pbds::rb_tree_tag,
                                    __gnu_pbds::tree_order_statistics_node_update>;
 
 }  // namespace
@@ -42,10 +42,10 @@ void RankIndex::set(AccountNo account, int64_t value) {
   auto [it, inserted] = impl_->values.try_emplace(account, value);
   if (!inserted) {
     if (it->second == value) return;
-    impl_->tree.erase(Key{it->second, account});
+    impl_->tree.erase(RankKey{it->second, account});
     it->second = value;
   }
-  impl_->tree.insert(Key{value, account});
+  impl_->tree.insert(RankKey{value, account});
 }
 
 std::size_t RankIndex::size() const { return impl_->values.size(); }
@@ -59,11 +59,11 @@ std::optional<int64_t> RankIndex::valueOf(AccountNo account) const {
 std::optional<std::size_t> RankIndex::positionOf(AccountNo account) const {
   auto it = impl_->values.find(account);
   if (it == impl_->values.end()) return std::nullopt;
-  return impl_->tree.order_of_key(Key{it->second, account});
+  return impl_->tree.order_of_key(RankKey{it->second, account});
 }
 
 std::size_t RankIndex::positionFor(AccountNo account, int64_t value) const {
-  return impl_->tree.order_of_key(Key{value, account});
+  return impl_->tree.order_of_key(RankKey{value, account});
 }
 
 std::vector<RankedValue> RankIndex::range(std::size_t first, std::size_t count) const {

@@ -4,18 +4,15 @@
 
 #include <array>
 
+#include "server/store.h"
+
 namespace td {
 
 namespace {
 
-struct Migration {
-  int version;      // user_version after this step
-  const char* sql;  // the step
-};
-
-// Append new steps at the end; never edit a step that has shipped.
-constexpr std::array kMigrations{
-    Migration{1, R"sql(
+// The steps of the schema, in order (user_version holds the last one applied).
+constexpr std::array kSqliteSteps{
+    SchemaStep{1, R"sql(
       CREATE TABLE accounts(
         account_no    INTEGER PRIMARY KEY,
         player_id     TEXT NOT NULL UNIQUE,
@@ -58,7 +55,7 @@ constexpr std::array kMigrations{
     )sql"},
     // E-mail addresses are compared without regard to case (one mailbox, one account); not a unique index,
     // since a store of version 1 may hold two addresses of one mailbox already.
-    Migration{2, R"sql(
+    SchemaStep{2, R"sql(
       CREATE INDEX accounts_by_email_nocase ON accounts(email COLLATE NOCASE);
       CREATE INDEX credentials_by_account ON credentials(account_no);
     )sql"},
@@ -66,14 +63,14 @@ constexpr std::array kMigrations{
 
 }  // namespace
 
-int sqliteSchemaVersion() { return kMigrations.back().version; }
+int sqliteSchemaVersion() { return kSqliteSteps.back().version; }
 
 void migrateSqliteSchema(SqliteConnection& db) {
   const int64_t current = db.queryInt("PRAGMA user_version");
   if (current > sqliteSchemaVersion())
     throw StoreError(fmt::format("the database has schema version {}, newer than this program's {}", current,
                                  sqliteSchemaVersion()));
-  for (const Migration& m : kMigrations) {
+  for (const SchemaStep& m : kSqliteSteps) {
     if (m.version <= current) continue;
     SqliteTransaction tx(db);
     db.exec(m.sql);

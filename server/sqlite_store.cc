@@ -15,8 +15,6 @@
 namespace td {
 
 namespace {
-constexpr const char* kAccountColumns =
-    "account_no, player_id, display_name, custom_id, email, password_hash, social_id, created_at_ms";
 
 namespace fs = std::filesystem;
 

@@ -45,6 +45,17 @@ struct AccountRow {
   int64_t createdAtMs = 0;
 };
 
+// The accounts table's columns in AccountRow's order, as both stores select a row.
+inline constexpr const char* kAccountColumns =
+    "account_no, player_id, display_name, custom_id, email, password_hash, social_id, created_at_ms";
+
+// One step of a store's schema: the SQL that brings it to `version`. Each store keeps its steps in order;
+// new steps go at the end, a shipped step is never edited.
+struct SchemaStep {
+  int version;
+  const char* sql;
+};
+
 // Which unique column an account is looked up by.
 enum class AccountKey { PlayerId, CustomId, Email, SocialId };
 

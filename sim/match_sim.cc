@@ -31,6 +31,7 @@
 #include "scenes/game_scene.h"
 #include "server/hosted_services.h"
 #include "sim/counted_room_service.h"
+#include "sim/finishing_order.h"
 #include "sim/mode_option.h"
 
 namespace td::sim {
@@ -94,12 +95,6 @@ using Devices = std::vector<std::unique_ptr<Device>>;
 template <class T>
 std::shared_ptr<T> unowned(T* service) {
   return std::shared_ptr<T>(service, [](T*) {});
-}
-
-std::string orderText(const GameGUIController& gui) {
-  std::string out;
-  for (auto& s : gui.playersFinished) out += (out.empty() ? "" : ",") + s->id;
-  return out;
 }
 
 constexpr auto kRealBound = std::chrono::seconds(30);
@@ -456,7 +451,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
     App* app = d.app.get();
     Device* dev = &d;
     d.gui->onTurnGiven = [app, dev] {
-      dev->turns.push_back(fmt::format("seat {} order [{}] board {}", dev->gui->currentPlayerIndex, orderText(*dev->gui),
+      dev->turns.push_back(fmt::format("seat {} order [{}] board {}", dev->gui->currentPlayerIndex, finishingOrderText(*dev->gui),
                                        gameBoardText(*app)));
     };
     if (!d.spectator) d.gui->gameObject().AddComponent<AutoPlayer>(setup.seed * 131 + i, setup.idleChance);
@@ -593,10 +588,10 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   if (out.finished) {
     for (size_t i : honest) {
       if (out.diverged) break;
-      if (orderText(*devices[i]->gui) != orderText(*first.gui) || devices[i]->turns.size() != first.turns.size()) {
+      if (finishingOrderText(*devices[i]->gui) != finishingOrderText(*first.gui) || devices[i]->turns.size() != first.turns.size()) {
         out.diverged = true;
         out.divergence = fmt::format("end: device{} [{}] after {} turns vs device{} [{}] after {} turns", honest.front(),
-                                     orderText(*first.gui), first.turns.size(), i, orderText(*devices[i]->gui),
+                                     finishingOrderText(*first.gui), first.turns.size(), i, finishingOrderText(*devices[i]->gui),
                                      devices[i]->turns.size());
       }
     }

@@ -21,13 +21,14 @@
 #include "scenes/login_splash.h"
 #include "scenes/menu_scene.h"
 #include "server/hosted_services.h"
+#include "sim/finishing_order.h"
 #include "sim/mode_option.h"
 
 namespace td::sim {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kMenuFrame = 1.0 / 60;
 
 const char* tableName(SimTable t) {
   switch (t) {
@@ -87,27 +88,21 @@ struct SimDevice {
   bool inRoom() const { return room() && room()->inRoom(); }
 };
 
-using Devices = std::vector<std::unique_ptr<SimDevice>>;
+using MenuDevices = std::vector<std::unique_ptr<SimDevice>>;
 
-void tickAll(Devices& devices) {
-  for (auto& d : devices) d->app->tick(kFrame);
+void tickAll(MenuDevices& devices) {
+  for (auto& d : devices) d->app->tick(kMenuFrame);
 }
 
 // Ticks until `done`; false after `limit` seconds. `clock` counts the virtual time spent.
 template <class Pred>
-bool tickUntil(Devices& devices, Pred done, double limit, double& clock) {
-  for (double t = 0; t < limit; t += kFrame) {
+bool tickUntil(MenuDevices& devices, Pred done, double limit, double& clock) {
+  for (double t = 0; t < limit; t += kMenuFrame) {
     if (done()) return true;
     tickAll(devices);
-    clock += kFrame;
+    clock += kMenuFrame;
   }
   return done();
-}
-
-std::string orderText(const GameGUIController& gui) {
-  std::string out;
-  for (auto& s : gui.playersFinished) out += (out.empty() ? "" : ",") + s->id;
-  return out;
 }
 
 std::string seatsText(const GameGUIController& gui) {
@@ -182,7 +177,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
   auto services = std::make_shared<HostedServices>(settings);
 
   // Devices, each from its start screen to the main menu as a new guest.
-  Devices devices;
+  MenuDevices devices;
   for (int i = 0; i < setup.devices; ++i) {
     auto d = std::make_unique<SimDevice>();
     d->app = std::make_unique<App>(App::Options{.seed = setup.seed * 1000 + static_cast<uint64_t>(i),
@@ -191,7 +186,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
                              LinkSimulation{setup.latencySeconds, setup.jitterSeconds, setup.seed * 16 + i});
     App::Scope scope(*d->app);
     d->app->scenes().LoadScene(kLoginSplashScene);
-    d->app->tick(kFrame);
+    d->app->tick(kMenuFrame);
     SceneObject* manager = d->app->scenes().FindIncludingInactive(SessionManager::kObjectName);
     if (!manager) return hung(out, "no session manager on the start screen", clock);
     manager->GetComponent<SessionManager>()->Login();
@@ -202,7 +197,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
   };
   if (!tickUntil(devices, [&] { return allIn(kMenuSceneName); }, 60, clock)) return hung(out, "sign-in", clock);
   tickAll(devices);  // the menu starts
-  clock += kFrame;
+  clock += kMenuFrame;
   for (auto& d : devices) d->tap("CookiesDialog/OkButton");
 
   // Matchmaking, through the menu.
@@ -252,7 +247,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
       SimDevice* dev = &d;
       d.gui->onTurnGiven = [app, dev] {
         dev->turns.push_back(fmt::format("seat {} order [{}] board {}", dev->gui->currentPlayerIndex,
-                                         orderText(*dev->gui), gameBoardText(*app)));
+                                         finishingOrderText(*dev->gui), gameBoardText(*app)));
       };
       d.gui->gameObject().AddComponent<AutoPlayer>(setup.seed * 131 + i, 0.03f);
     }
@@ -272,7 +267,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
   const double playStart = clock;
   while (!over() && clock - playStart < setup.maxVirtualSeconds) {
     tickAll(devices);
-    clock += kFrame;
+    clock += kMenuFrame;
     if (!seatsChecked && std::all_of(devices.begin(), devices.end(), [](auto& d) { return !d->gui->playerObjects.empty(); })) {
       seatsChecked = true;
       for (size_t i = 1; i < devices.size(); ++i)
@@ -303,10 +298,10 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
   for (auto& s : first.playersFinished) out.finishingOrder.push_back(s->id);
   if (out.finished && !out.diverged)
     for (size_t i = 1; i < devices.size(); ++i)
-      if (orderText(*devices[i]->gui) != orderText(first) || devices[i]->turns.size() != devices[0]->turns.size()) {
+      if (finishingOrderText(*devices[i]->gui) != finishingOrderText(first) || devices[i]->turns.size() != devices[0]->turns.size()) {
         out.diverged = true;
-        out.problem = fmt::format("end: device0 [{}] after {} turns vs device{} [{}] after {} turns", orderText(first),
-                                  devices[0]->turns.size(), i, orderText(*devices[i]->gui), devices[i]->turns.size());
+        out.problem = fmt::format("end: device0 [{}] after {} turns vs device{} [{}] after {} turns", finishingOrderText(first),
+                                  devices[0]->turns.size(), i, finishingOrderText(*devices[i]->gui), devices[i]->turns.size());
         break;
       }
   out.hung = !out.finished && !out.diverged;

@@ -17,10 +17,9 @@
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/widgets.h"
+#include "test_support.h"
 
 namespace td::testing {
-
-inline constexpr double kFrame = 1.0 / 60;
 
 struct ScenarioDevice {
   std::unique_ptr<App> app;

@@ -1,4 +1,4 @@
-// Helpers shared by the test programs: fresh temporary data folders.
+// Helpers shared by the test programs: the frame step, fresh temporary data folders.
 #pragma once
 
 #include <stdlib.h>
@@ -8,6 +8,9 @@
 #include <string>
 
 namespace td::testing {
+
+// One frame of a device at 60 frames a second: the step the tests tick their Apps by.
+inline constexpr double kFrame = 1.0 / 60;
 
 // A new empty folder under the system's temporary directory (made by mkdtemp, so two tests running at once
 // never share one), removed with everything in it when the object goes.

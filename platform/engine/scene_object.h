@@ -141,4 +141,16 @@ T* Component::GetComponent() const {
   return object_->GetComponent<T>();
 }
 
+// The component T of a referenced object, or null when the object is gone or has none.
+template <class T>
+T* componentOf(const Ref<SceneObject>& object) {
+  SceneObject* o = object.get();
+  return o ? o->GetComponent<T>() : nullptr;
+}
+
+// SetActive on a referenced object that may be gone (then nothing happens).
+inline void setActive(const Ref<SceneObject>& object, bool active) {
+  if (SceneObject* o = object.get()) o->SetActive(active);
+}
+
 }  // namespace td

@@ -22,10 +22,11 @@
 #include "match/seat_layout.h"
 #include "platform/engine/engine.h"
 #include "platform/services/room_service.h"
+#include "test_support.h"
 
 namespace td::board::testing {
 
-inline constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 // A room that hands every raised event to the other devices' rooms, between their frames.
 class FakeRoom : public RoomService {

@@ -2,7 +2,7 @@
 # End-to-end: two tumbledash-server nodes on one throwaway PostgreSQL and one throwaway Redis
 # (tools/throwaway_postgres.sh, tools/throwaway_redis.sh: unix sockets in temp dirs, stopped at the end).
 #   run_cluster_match.sh GAME_BINARY SERVER_BINARY four-table|friends|node-killed OUTPUT_DIR
-# four-table:  four real game processes, two connected to each node, choose the same four-seat Classic table
+# four-table:  four real game processes, two connected to each node, choose the same four-seat Quick table
 #              (stake 500) and must end in one room (no bots), play it to the result windows (exactly one of
 #              them first), and every record and the coins leaderboard read through either node must agree.
 #              The games are held (SIGSTOP) at the menu and let go one at a time until each has joined, so
@@ -109,7 +109,7 @@ write_script() {  # FILE BUTTON ENDING
 $signin
 tap $2
 waitfor GameConfiguration/Panel/PlayButton 600
-tap GameConfiguration/Panel/ModeToggles/Classic
+tap GameConfiguration/Panel/ModeToggles/Quick
 waittext 500 60
 tap GameConfiguration/Panel/PlayButton
 waitfor MatchPlayersCanvas 600

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end: two real game processes play one two-seat Classic match (stake 500) against each other through
-# one real tumbledash-server, both on autoplay up to the result window.
+# End-to-end: two real game processes play one two-seat match (stake 500) against each other through one real
+# tumbledash-server, both on autoplay up to the result window; in the Quick mode (one pawn home ends it), the
+# shortest of the three, since what is checked here is the way through the server, not the rules.
 #   run_network_match.sh GAME_BINARY SERVER_BINARY public|private|server-killed|game-killed|game-dropped OUTPUT_DIR
 # public:  both choose the Two Players table; the first one's room must be found by the second (no bots).
 # private: the first creates a private room, the second types the room code the first one logged.
@@ -106,7 +107,7 @@ tap MatchPlayers/MatchPlayersCanvas/StartButtonPrivate'
 $signin
 tap $button
 waitfor GameConfiguration/Panel/PlayButton 600
-tap GameConfiguration/Panel/ModeToggles/Classic
+tap GameConfiguration/Panel/ModeToggles/Quick
 waittext 500 60
 tap GameConfiguration/Panel/PlayButton
 waitfor MatchPlayersCanvas 600

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "test_support.h"
 
 namespace td {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
+
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
 struct Plain : Component {};

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "test_support.h"
 
 namespace td {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 // Logs each lifecycle call as "<tag>.<Hook>".
 struct Probe : Component {

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "test_support.h"
 
 namespace td {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 struct Recorder : Component {
   std::vector<std::string>* calls = nullptr;

@@ -7,11 +7,12 @@
 #include "core/game_manager.h"
 #include "match/update_player_timer.h"
 #include "platform/engine/engine.h"
+#include "test_support.h"
 
 namespace td {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 struct TimerRig {
   App app{App::Options{}};

@@ -71,4 +71,7 @@ class Devices : public testing::DeviceSet<Device> {
   std::shared_ptr<HostedServices> services_;
 };
 
+// Whether the device shows the match.
+inline bool inMatch(Device& d) { return d.app->scenes().activeScene() == "GameScene"; }
+
 }  // namespace td::mmtest

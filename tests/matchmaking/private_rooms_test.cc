@@ -10,8 +10,6 @@
 namespace td::mmtest {
 namespace {
 
-bool inMatch(Device& d) { return d.app->scenes().activeScene() == "GameScene"; }
-
 std::string shownCode(Device& d) {
   SceneObject* o = d.at("MatchPlayers/MatchPlayersCanvas/RoomID/RoomIDText");
   return o ? o->GetComponent<Text>()->text : std::string();

@@ -17,8 +17,6 @@ std::string roomName(Device& d) {
   return r ? r->name : std::string();
 }
 
-bool inMatch(Device& d) { return d.app->scenes().activeScene() == "GameScene"; }
-
 bool isBot(const std::string& id) { return id.rfind("_BOT", 0) == 0; }
 
 TEST(PublicTables, SameChoiceMeetsAndADifferentStakeOrModeNever) {

@@ -22,10 +22,11 @@
 #include "platform/engine/engine.h"
 #include "platform/services/ad_kit.h"
 #include "scenes/ads_host.h"
+#include "test_support.h"
 
 namespace td::ads_test {
 
-inline constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 enum class Kit { Fill, Fail, Silent };
 

@@ -16,7 +16,7 @@
 namespace td {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 class LocalSettingsTest : public ::testing::Test {
  protected:

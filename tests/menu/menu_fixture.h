@@ -18,7 +18,8 @@
 
 namespace td::menu_test {
 
-inline constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
+
 using Changes = std::map<std::string, std::string>;
 
 class RecordBackend : public BackendService {

@@ -26,6 +26,10 @@
 
 namespace td::testing {
 
+// The title and application the transport tests sign in to.
+inline constexpr const char* kTitle = "AB12C";
+inline constexpr const char* kAppId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+
 constexpr auto kDeadline = std::chrono::seconds(10);
 
 // Polls `condition` until it holds or the deadline passes; the result says which.

@@ -19,8 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kTitle = "AB12C";
-constexpr const char* kAppId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+using td::testing::kAppId;
+using td::testing::kTitle;
 
 // A client that speaks the protocol by hand over a real socket.
 class ProtocolClient {

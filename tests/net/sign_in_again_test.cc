@@ -30,8 +30,8 @@
 namespace td {
 namespace {
 
-constexpr const char* kTitle = "AB12C";
-constexpr const char* kAppId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+using td::testing::kAppId;
+using td::testing::kTitle;
 constexpr const char* kGameVersion = "1.0_com.tumbledash.mobile";
 
 // The server front, remembering every socket so that a test can cut one as a lost network would.

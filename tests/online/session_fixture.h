@@ -29,7 +29,7 @@
 
 namespace td::session_test {
 
-inline constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 class FixedSocialVerifier : public SocialTokenVerifier {
  public:
@@ -206,5 +206,8 @@ class SessionTest : public ::testing::Test {
   std::vector<std::unique_ptr<testing::TempDir>> deviceDirs;
   std::vector<std::unique_ptr<Device>> devices;
 };
+
+// Whether the device shows the menu.
+inline bool inMenu(Device& d) { return d.scene() == "MenuScene"; }
 
 }  // namespace td::session_test

@@ -15,8 +15,6 @@
 namespace td::session_test {
 namespace {
 
-bool inMenu(Device& d) { return d.scene() == "MenuScene"; }
-
 // Passes every call on to the backend in this process, naming each operation, and keeps what the session
 // offers as its sign-in again.
 class WatchedBackend : public BackendService {

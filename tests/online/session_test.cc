@@ -16,8 +16,6 @@
 namespace td::session_test {
 namespace {
 
-bool inMenu(Device& d) { return d.scene() == "MenuScene"; }
-
 int rootsNamed(Device& d, const std::string& name) {
   int n = 0;
   for (auto& root : d.app.scenes().roots())

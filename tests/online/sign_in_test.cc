@@ -12,8 +12,6 @@
 namespace td::session_test {
 namespace {
 
-bool inMenu(Device& d) { return d.scene() == "MenuScene"; }
-
 class SignInTest : public SessionTest {};
 
 TEST_F(SignInTest, GuestLoginReachesTheMenuWithANewAccount) {

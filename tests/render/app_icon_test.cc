@@ -9,6 +9,7 @@
 #include "platform/render/app_icon.h"
 #include "platform/render/art_names.h"
 #include "platform/render/board_layout.h"
+#include "render_fixture.h"
 #include "test_support.h"
 
 namespace td {
@@ -18,9 +19,7 @@ Color colourAt(const Raster& r, float u, float v) {
   const Premul& p = r.at(static_cast<int>(u * r.width()), static_cast<int>(v * r.height()));
   return p.a > 0 ? Color{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : Color{0, 0, 0, 0};
 }
-bool closeTo(Color c, Color want, float tol) {
-  return std::fabs(c.r - want.r) < tol && std::fabs(c.g - want.g) < tol && std::fabs(c.b - want.b) < tol;
-}
+using td::testing::closeTo;
 
 TEST(AppIcon, ShowsTheSeatColoursWhereTheBoardHasThemAndADieInTheMiddle) {
   for (int size : {48, 128, 256}) {

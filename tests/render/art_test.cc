@@ -13,6 +13,7 @@
 #include "platform/render/emoji_set.h"
 #include "platform/render/font_set.h"
 #include "platform/render/raster.h"
+#include "render_fixture.h"
 
 namespace td {
 namespace {
@@ -27,9 +28,7 @@ float visibleShare(const Raster& r) {
     for (int x = 0; x < r.width(); ++x) n += r.at(x, y).a > 0.5f;
   return static_cast<float>(n) / (r.width() * r.height());
 }
-bool closeTo(Color c, Color want, float tol = 0.12f) {
-  return std::fabs(c.r - want.r) < tol && std::fabs(c.g - want.g) < tol && std::fabs(c.b - want.b) < tol;
-}
+using td::testing::closeTo;
 
 std::vector<std::string> advertisedNames() {
   std::vector<std::string> names = {art::kBoard, art::kTile, art::kTileSafe, art::kPawnHighlight, art::kDiceRolling,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -70,6 +71,11 @@ inline SceneObject& addImage(SceneObject& parent, const std::string& name, Vec2 
   o.rect().size = size;
   o.AddComponent<Image>(std::move(picture), color);
   return o;
+}
+
+// Whether two colours agree in red, green and blue within `tol`.
+inline bool closeTo(Color c, Color want, float tol = 0.12f) {
+  return std::fabs(c.r - want.r) < tol && std::fabs(c.g - want.g) < tol && std::fabs(c.b - want.b) < tol;
 }
 
 // Where tests leave pictures for people to look at.

@@ -9,11 +9,12 @@
 #include "platform/engine/engine.h"
 #include "platform/script/autoplay_hook.h"
 #include "platform/script/script_driver.h"
+#include "test_support.h"
 
 namespace td {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using td::testing::kFrame;
 
 TEST(ScriptParse, CommandsAndTheirArguments) {
   std::string error;
