@@ -51,7 +51,7 @@ BoardObjects buildBoard(SceneObject& parent, const BoardOptions& options) {
   out.gameSpecific = &specific;
   out.controller = &specific.AddComponent<LudoGameController>(options.listenToRoomEvents);
 
-  SceneObject& canvas = child(specific, "Canvas", {}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& canvas = child(specific, "Canvas", {}, kCanvasSize);
   canvas.rect().scale = {options.canvasScale, options.canvasScale, 1};
   out.canvas = &canvas;
   out.scaler = &child(canvas, "BoardScaler", {}, {options.boardWidth, options.boardWidth});

@@ -11,7 +11,7 @@ namespace td {
 
 PlayerObject::PlayerObject(std::string name_, std::string id_, Picture avatar_)
     : name(std::move(name_)), avatar(std::move(avatar_)), id(std::move(id_)), isActive(true) {
-  if (id.find(kBotIdMarker) != std::string::npos) {
+  if (isBotId(id)) {
     isBot = true;
     data = botRecord();
   } else {

@@ -22,6 +22,8 @@ namespace td {
 class PlayerObject {
  public:
   static constexpr const char* kBotIdMarker = "_BOT";
+  // Whether a seat's id is a bot's (it holds the marker).
+  static bool isBotId(const std::string& id) { return id.find(kBotIdMarker) != std::string::npos; }
 
   // Stores the three values and marks the seat active; a bot gets its record, a human seat's record is
   // asked for (getPlayerDataRequest). Needs the current App.

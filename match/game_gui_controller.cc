@@ -29,7 +29,6 @@ void tint(SceneObject* o, Color c) {
   if (auto* image = o->GetComponent<Image>()) image->color = c;
 }
 
-bool isBotId(const std::string& id) { return id.find(PlayerObject::kBotIdMarker) != std::string::npos; }
 
 }  // namespace
 
@@ -237,13 +236,13 @@ void GameGUIController::showPrizes() {
 void GameGUIController::countReadySeats() {
   GameManager& gm = GameManager::Instance();
   for (auto& seat : playerObjects)
-    if (isBotId(seat->id)) gm.readyPlayersCount += 1;
+    if (PlayerObject::isBotId(seat->id)) gm.readyPlayersCount += 1;
   std::vector<RoomPlayer> inRoom;
   if (RoomService* r = room()) inRoom = r->playerList();
   for (int i = 0; i < static_cast<int>(playerObjects.size()); ++i) {
     const std::string& id = playerObjects[i]->id;
     // The local seat is present by definition (an offline match has no room to list it).
-    if (isBotId(id) || id == myId) continue;
+    if (PlayerObject::isBotId(id) || id == myId) continue;
     bool present = std::any_of(inRoom.begin(), inRoom.end(), [&](const RoomPlayer& p) { return p.nickName == id; });
     if (present) continue;
     gm.readyPlayersCount += 1;

@@ -18,8 +18,6 @@ namespace td {
 
 namespace {
 
-bool isBotId(const std::string& id) { return id.find(PlayerObject::kBotIdMarker) != std::string::npos; }
-
 match::TableKind tableKind(MyGameType t) {
   switch (t) {
     case MyGameType::TwoPlayer: return match::TableKind::TwoPlayer;
@@ -156,7 +154,7 @@ void GameGUIController::CheckPlayersIfShouldFinishGame() {
 bool GameGUIController::CheckIfOtherPlayerIsBot() {
   for (int i = 0; i < static_cast<int>(playerObjects.size()); ++i) {
     auto* panel = panelOf(i);
-    if (isBotId(playerObjects[i]->id) && panel && panel->Active) {
+    if (PlayerObject::isBotId(playerObjects[i]->id) && panel && panel->Active) {
       panel->finished = true;
       return true;
     }
@@ -167,7 +165,8 @@ bool GameGUIController::CheckIfOtherPlayerIsBot() {
 void GameGUIController::AddBotToListOfWinners() {
   for (int i = 0; i < static_cast<int>(playerObjects.size()); ++i) {
     auto* panel = panelOf(i);
-    if (isBotId(playerObjects[i]->id) && panel && panel->Active) playersFinished.push_back(playerObjects[i]);
+    if (PlayerObject::isBotId(playerObjects[i]->id) && panel && panel->Active)
+      playersFinished.push_back(playerObjects[i]);
   }
 }
 

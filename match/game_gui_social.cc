@@ -30,7 +30,7 @@ void showWindow(const Ref<SceneObject>& window) {
 }  // namespace
 
 void GameGUIController::AddFriendButtonClick() {
-  if (CurrentPlayerID.find(PlayerObject::kBotIdMarker) != std::string::npos) {
+  if (PlayerObject::isBotId(CurrentPlayerID)) {
     app().log().info("Add Friend - It's bot!");
     return showWindow(addedFriendWindow);
   }

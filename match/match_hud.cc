@@ -277,9 +277,9 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   chatWindow.SetActive(false);
 
   // Result window: a dimmed screen with a panel, a title ribbon, four rows and the leave button.
-  SceneObject& finish = child(root, "GameFinishWindow", {0, 0}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& finish = child(root, "GameFinishWindow", {0, 0}, kCanvasSize);
   auto& window = finish.AddComponent<GameFinishWindowController>();
-  SceneObject& body = child(finish, "Window", {0, 0}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& body = child(finish, "Window", {0, 0}, kCanvasSize);
   body.AddComponent<Image>(Picture{}, Color::rgb(0x0B0F1A, 0.72f));
   window.Window = &body;
   SceneObject& card = child(body, "Panel", {0, -20}, {650, 860});
@@ -328,7 +328,7 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
   // The question LEAVE asks while the local player still plays: above everything else of the match.
   SceneObject& confirm = child(root, "LeaveConfirm", {0, 0}, {0, 0});
   auto& leaveConfirm = confirm.AddComponent<LeaveConfirmDialog>();
-  SceneObject& confirmWindow = child(confirm, "Window", {0, 0}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& confirmWindow = child(confirm, "Window", {0, 0}, kCanvasSize);
   confirmWindow.AddComponent<Image>(Picture{}, Color::rgb(0x0B0F1A, 0.72f));
   SceneObject& confirmCard = child(confirmWindow, "Panel", {0, 0}, {600, 400});
   picture(confirmCard, "panel").cornerRadius = 32;

@@ -19,7 +19,6 @@ namespace td {
 namespace {
 
 const Color kBackdrop = Color::rgb(0x000000, 0.85f);
-const Vec2 kFullScreen{kCanvasWidth, kCanvasHeight};
 
 }  // namespace
 
@@ -27,7 +26,7 @@ void buildAdsHost(App& app) {
   SceneManager& scenes = app.scenes();
   if (scenes.FindIncludingInactive(kAdsHostName)) return;
   SceneObject& root = scenes.CreateRoot(kAdsHostName);
-  root.rect().size = kFullScreen;
+  root.rect().size = kCanvasSize;
   scenes.DontDestroyOnLoad(root);
 
   // The waterfall. Switches (scene data): the result window and the shop ask for an interstitial; the other
@@ -46,7 +45,7 @@ void buildAdsHost(App& app) {
   if (auto* endpoint = app.get<HouseAdsEndpoint>()) front.APIMainURL = endpoint->mainUrl;
 
   // The house-ad panel: the picture opens the app's store page, the cross closes it.
-  SceneObject& panel = ui::child(root, "HouseAdPanel", {0, 0}, kFullScreen);
+  SceneObject& panel = ui::child(root, "HouseAdPanel", {0, 0}, kCanvasSize);
   panel.AddComponent<Image>(Picture{}, kBackdrop);
   SceneObject& adPicture = ui::child(panel, "Picture", {0, -20}, {640, 1000});
   front.adView = &adPicture.AddComponent<Image>();
@@ -62,7 +61,7 @@ void buildAdsHost(App& app) {
   front.loadingPanel = &panel;
 
   // The rewarded video card.
-  SceneObject& cardObject = ui::child(root, "RewardedVideoCard", {0, 0}, kFullScreen);
+  SceneObject& cardObject = ui::child(root, "RewardedVideoCard", {0, 0}, kCanvasSize);
   cardObject.AddComponent<Image>(Picture{}, kBackdrop);
   HouseVideoCard& card = other.AddComponent<HouseVideoCard>();
   card.seconds = 15;

@@ -29,7 +29,7 @@ LudoGameController* boardOf(App& app) {
 void buildGameScene(App& app) {
   SceneObject& root = app.scenes().CreateRoot(kRootName);
   SceneObject& background = root.AddChild("Background");
-  background.rect().size = {kCanvasWidth, kCanvasHeight};
+  background.rect().size = kCanvasSize;
   background.AddComponent<Image>(namedPicture("game_background"));
   // The owner's device tells the others that its match scene started (event 198).
   root.AddChild("GameInit").AddComponent<GameInitScript>();

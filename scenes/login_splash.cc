@@ -57,7 +57,7 @@ Text& notice(SceneObject& parent, const std::string& name, const std::string& te
 // A modal dialog: the whole screen dimmed behind it (which also keeps taps from what lies below), its panel
 // first, then its title; the caller adds the fields and buttons.
 SceneObject& dialog(SceneManager& scenes, const std::string& name, const std::string& title, float height) {
-  SceneObject& root = place(scenes.CreateRoot(name), {0, 0}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& root = place(scenes.CreateRoot(name), {0, 0}, kCanvasSize);
   root.AddComponent<Image>(Picture{}, Color{0, 0, 0, 0.6f});
   Image& panel =
       place(root.AddChild("Panel"), {0, 0}, {640, height}).AddComponent<Image>(namedPicture("panel"), kSplashPanelColor);
@@ -92,9 +92,9 @@ void buildPictureTables(App& app) {
 void buildConnectionLostDialog(App& app) {
   if (surviving(app, ConnectionLostController::kObjectName)) return;
   SceneObject& root = place(app.scenes().CreateRoot(ConnectionLostController::kObjectName), {0, 0},
-                            {kCanvasWidth, kCanvasHeight});
+                            kCanvasSize);
   auto& controller = root.AddComponent<ConnectionLostController>();
-  SceneObject& canvas = place(root.AddChild("Canvas"), {0, 0}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& canvas = place(root.AddChild("Canvas"), {0, 0}, kCanvasSize);
   canvas.AddComponent<Image>(namedPicture("panel"), Color::rgb(0x000000, 0.7f));
   SceneObject& box = place(canvas.AddChild("Box"), {0, 0}, {620, 460});
   box.AddComponent<Image>(namedPicture("panel"), kSplashPanelColor).cornerRadius = 32;
@@ -111,7 +111,7 @@ void buildConnectionLostDialog(App& app) {
 void buildReconnectingWindow(App& app) {
   if (surviving(app, ReconnectWindowController::kObjectName)) return;
   SceneObject& root = place(app.scenes().CreateRoot(ReconnectWindowController::kObjectName), {0, 0},
-                            {kCanvasWidth, kCanvasHeight});
+                            kCanvasSize);
   auto& controller = root.AddComponent<ReconnectWindowController>();
   SceneObject& window = place(root.AddChild("Window"), {0, 0}, {560, 220});
   window.AddComponent<Image>(namedPicture("panel"), kSplashPanelColor).cornerRadius = 32;
@@ -126,7 +126,7 @@ void buildLoginSplash(App& app) {
   SceneManager& scenes = app.scenes();
   buildPictureTables(app);
 
-  place(scenes.CreateRoot("Background"), {0, 0}, {kCanvasWidth, kCanvasHeight})
+  place(scenes.CreateRoot("Background"), {0, 0}, kCanvasSize)
       .AddComponent<Image>(namedPicture("login_background"));
   SceneObject& title = place(scenes.CreateRoot("GameTitle"), {0, 380}, {620, 200});
   title.AddComponent<Image>(namedPicture("logo"));
@@ -182,7 +182,7 @@ void buildLoginSplash(App& app) {
   spinner.AddComponent<Image>(namedPicture("spinner"));
   spinner.AddComponent<Spinner>();
   splash.SetActive(false);
-  SceneObject& menu = place(scenes.CreateRoot("MenuCanvas"), {0, 0}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& menu = place(scenes.CreateRoot("MenuCanvas"), {0, 0}, kCanvasSize);
   Text& playerName = label(menu, "PlayerName", "", {0, 420}, 40);
   Image& playerAvatar = place(menu.AddChild("PlayerAvatar"), {0, 560}, {160, 160}).AddComponent<Image>();
   menu.SetActive(false);

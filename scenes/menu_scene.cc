@@ -31,7 +31,6 @@ using namespace ui;
 
 namespace {
 
-const Vec2 kFullScreen{kCanvasWidth, kCanvasHeight};
 
 const Vec2 kMenuButton{480, 104};
 
@@ -65,7 +64,7 @@ struct MainMenu {
 
 MainMenu buildMainMenu(App& app, InitMenuScript& menu) {
   MainMenu m;
-  SceneObject& canvas = place(app.scenes().CreateRoot("MenuCanvas"), {0, 0}, kFullScreen);
+  SceneObject& canvas = place(app.scenes().CreateRoot("MenuCanvas"), {0, 0}, kCanvasSize);
   picture(canvas, "menu_background");
   m.canvas = &canvas;
   m.avatar = &picture(child(canvas, "PlayerAvatar", {-270, 560}, {120, 120}), "avatar_0");
@@ -100,7 +99,7 @@ MainMenu buildMainMenu(App& app, InitMenuScript& menu) {
 // ------------------------------------------------------------------ table list
 
 SceneObject& buildTableList(App& app, InitMenuScript& menu) {
-  SceneObject& canvas = place(app.scenes().CreateRoot("TablesCanvas"), {0, 0}, kFullScreen);
+  SceneObject& canvas = place(app.scenes().CreateRoot("TablesCanvas"), {0, 0}, kCanvasSize);
   canvas.SetActive(false);
   picture(canvas, "menu_background");
   canvas.AddComponent<WindowTransitionController>();
@@ -210,13 +209,13 @@ struct MatchScreen {
 
 MatchScreen buildMatchScreen(App& app) {
   MatchScreen out;
-  SceneObject& root = place(app.scenes().CreateRoot("MatchPlayers"), {0, 0}, kFullScreen);
+  SceneObject& root = place(app.scenes().CreateRoot("MatchPlayers"), {0, 0}, kCanvasSize);
   out.root = &root;
   auto& screen = root.AddComponent<ControlAvatars>();
   auto& data = root.AddComponent<SetMyData>();
   data.controlAvatars = &root;
 
-  SceneObject& canvas = child(root, "MatchPlayersCanvas", {0, 0}, kFullScreen);
+  SceneObject& canvas = child(root, "MatchPlayersCanvas", {0, 0}, kCanvasSize);
   out.canvas = &canvas;
   picture(canvas, "menu_background");
   screen.matchPlayersCanvas = &canvas;

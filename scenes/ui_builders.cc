@@ -57,7 +57,7 @@ Toggle& toggle(SceneObject& parent, const std::string& name, const std::string& 
 }
 
 SceneObject& window(App& app, const std::string& name, Vec2 panelSize, SceneObject** panelOut) {
-  SceneObject& root = place(app.scenes().CreateRoot(name), {0, 0}, {kCanvasWidth, kCanvasHeight});
+  SceneObject& root = place(app.scenes().CreateRoot(name), {0, 0}, kCanvasSize);
   root.SetActive(false);
   picture(root, "panel", kBackdropColor);
   SceneObject& panel = child(root, "Panel", {0, 0}, panelSize);

@@ -17,5 +17,6 @@ struct RectTransform {
 // The reference canvas every scene is laid out on.
 inline constexpr float kCanvasWidth = 720;
 inline constexpr float kCanvasHeight = 1280;
+inline constexpr Vec2 kCanvasSize{kCanvasWidth, kCanvasHeight};
 
 }  // namespace td

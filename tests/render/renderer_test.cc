@@ -30,7 +30,7 @@ class RendererTest : public ::testing::Test {
   SceneObject& root = app.scenes().CreateRoot("Canvas");
 
   void SetUp() override {
-    root.rect().size = {kCanvasWidth, kCanvasHeight};
+    root.rect().size = kCanvasSize;
     root.AddComponent<Image>(nullptr, Color::rgb(0x202020));
   }
 };

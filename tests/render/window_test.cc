@@ -34,7 +34,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     App::Scope scope(app);
     SceneObject& root = app.scenes().CreateRoot("Menu");
-    root.rect().size = {kCanvasWidth, kCanvasHeight};
+    root.rect().size = kCanvasSize;
     root.AddComponent<Image>(art::picture(art::kBackgroundMenu));
     SceneObject& play = root.AddChild("Play");
     play.rect().anchoredPosition = {0, -300};
