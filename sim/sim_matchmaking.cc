@@ -66,11 +66,7 @@ struct SimDevice {
   SceneObject* at(const std::string& path) const { return app->scenes().FindByPath(path); }
   bool tap(const std::string& path) {
     App::Scope scope(*app);
-    SceneObject* o = at(path);
-    if (!o) return false;
-    if (auto* b = o->GetComponent<Button>()) return b->Click();
-    if (auto* t = o->GetComponent<Toggle>()) return t->Click();
-    return false;
+    return tapObject(at(path));
   }
   bool usable(const std::string& path) const {
     SceneObject* o = at(path);

@@ -37,11 +37,7 @@ struct ScenarioDevice {
   // Taps the button or toggle at `path`; false when it is missing, hidden, not usable, or neither.
   bool tap(const std::string& path) {
     App::Scope scope(*app);
-    SceneObject* o = at(path);
-    if (!o) return false;
-    if (auto* b = o->GetComponent<Button>()) return b->Click();
-    if (auto* t = o->GetComponent<Toggle>()) return t->Click();
-    return false;
+    return tapObject(at(path));
   }
   // The text at `path`; "<none>" when there is no text there.
   std::string text(const std::string& path) const {

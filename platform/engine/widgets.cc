@@ -10,6 +10,13 @@ bool Button::Click() {
   return true;
 }
 
+bool tapObject(SceneObject* object) {
+  if (!object) return false;
+  if (auto* b = object->GetComponent<Button>()) return b->Click();
+  if (auto* t = object->GetComponent<Toggle>()) return t->Click();
+  return false;
+}
+
 void Toggle::setIsOn(bool on) {
   if (on == isOn_) return;
   isOn_ = on;

@@ -41,6 +41,12 @@ class Image : public Component {
   bool raycastTarget = true; // blocks taps to what lies below
 };
 
+class SceneObject;
+
+// A tap on what `object` holds, as a person's tap on it (with its App current): its Button's or Toggle's
+// Click. False when there is no object, it holds neither, or the widget refused (not interactable, hidden).
+bool tapObject(SceneObject* object);
+
 class Button : public Component {
  public:
   bool interactable = true;
