@@ -38,6 +38,7 @@
 
 #include <pqxx/pqxx>
 
+#include "platform/engine/data_dir.h"
 #include "server/backend.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
@@ -78,9 +79,7 @@ struct World {
   explicit World(Engine e) : engine(e) {
     accounts = 1000000;
     if (const char* n = std::getenv("TD_BENCH_ACCOUNTS")) accounts = std::max<int64_t>(1000, std::atoll(n));
-    std::string pattern = (std::filesystem::temp_directory_path() / "td-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
+    dir = makeTempFolder("td-bench-").string();
     const auto t0 = std::chrono::steady_clock::now();
     std::mt19937_64 gen(7);
     if (engine == Engine::Sqlite) {

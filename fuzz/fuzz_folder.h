@@ -2,23 +2,18 @@
 // folder and removed at exit. Each input empties it first, so one input never sees another's files.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
+#include "platform/engine/data_dir.h"
+
 namespace td::fuzz {
 
 // Removes the folder when the process ends (a destructor, so it runs while the path still exists).
 struct ScratchFolder {
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "td-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path = pattern;
-  }
+  ScratchFolder() : path(makeTempFolder("td-fuzz-")) {}
   ~ScratchFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);

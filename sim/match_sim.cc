@@ -23,6 +23,7 @@
 #include "match/auto_player.h"
 #include "online/player_data_writer.h"
 #include "platform/engine/app.h"
+#include "platform/engine/data_dir.h"
 #include "platform/services/backend_service.h"
 #include "platform/services/chat_service.h"
 #include "platform/services/in_process_services.h"
@@ -227,10 +228,7 @@ struct Ticker {
 }  // namespace
 
 SimServices::SimServices() {
-  std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / fmt::format("tumbledash-sim-{}-{}", rd(), rd());
-  std::filesystem::create_directories(dir);
-  dir_ = dir.string();
+  dir_ = makeTempFolder("tumbledash-sim-").string();
   HostedServicesSettings settings;
   settings.dataDir = dir_;
   clock_ = std::make_unique<ManualServiceClock>();

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "core/game_manager.h"
 #include "core/player_object.h"
@@ -15,6 +14,7 @@
 #include "online/session_manager.h"
 #include "online/private_room_code.h"
 #include "platform/engine/app.h"
+#include "platform/engine/data_dir.h"
 #include "platform/engine/widgets.h"
 #include "platform/services/in_process_services.h"
 #include "scenes/game_scene.h"
@@ -43,11 +43,7 @@ const char* tableName(SimTable t) {
 // A folder for one run's store, removed at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / fmt::format("tumbledash-mmsim-{}-{}", rd(), rd());
-    std::filesystem::create_directories(path_);
-  }
+  TempFolder() : path_(makeTempFolder("tumbledash-mmsim-")) {}
   ~TempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

@@ -1,11 +1,10 @@
 // Helpers shared by the test programs: the frame step, fresh temporary data folders.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "platform/engine/data_dir.h"
 
 namespace td::testing {
 
@@ -16,11 +15,7 @@ inline constexpr double kFrame = 1.0 / 60;
 // never share one), removed with everything in it when the object goes.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tumbledash-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder from " + pattern);
-    path_ = pattern;
-  }
+  TempDir() : path_(makeTempFolder("tumbledash-test-")) {}
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

@@ -1,6 +1,9 @@
 #include "platform/engine/data_dir.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <stdexcept>
 
 namespace td {
 
@@ -20,6 +23,12 @@ bool ensureDataDir(const std::filesystem::path& dir, std::string* error) {
   }
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
   return true;
+}
+
+std::filesystem::path makeTempFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+  return pattern;
 }
 
 }  // namespace td

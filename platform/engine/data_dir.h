@@ -12,4 +12,9 @@ std::filesystem::path defaultDataDir();
 // Makes the folder (mode 0700: it holds credentials); returns false with `error` set when it cannot.
 bool ensureDataDir(const std::filesystem::path& dir, std::string* error);
 
+// A new empty folder under the system's temporary directory, named `prefix` and six random characters
+// (mkdtemp: never a folder that exists, so programs and tests running at once never share one). Throws
+// std::runtime_error when none can be made. Removing it is the caller's.
+std::filesystem::path makeTempFolder(const std::string& prefix);
+
 }  // namespace td
