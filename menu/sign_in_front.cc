@@ -102,6 +102,20 @@ void SignInFront::resumeSession(const std::string& type) {
 
 void SignInFront::socialSignInRequest() {
   SocialSdk* sdk = app().get<SocialSdk>();
+  if (sdk && !sdk->isInitialized() && sdk->isInitializing()) {
+    // A tap before the provider's set-up has ended (right after the start): the sign-in goes on when it has,
+    // or says then that the provider cannot be reached.
+    app().log().info("Social sign-in waits for the identity provider's set-up");
+    Ref<SignInFront> self(this);
+    sdk->init(
+        [self] {
+          if (self) self->socialSignInRequest();
+        },
+        [self](bool gameShown) {
+          if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
+        });
+    return;
+  }
   if (!sdk || !sdk->isInitialized()) {
     const char* why = sdk ? kProviderUnreachableText : kSocialUnavailableText;
     app().log().error(std::string("Social sign-in is not available: ") + why);

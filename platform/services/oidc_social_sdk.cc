@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "contract/id_token.h"
 #include "platform/engine/app.h"
@@ -75,6 +76,7 @@ struct OidcSocialSdk::State : std::enable_shared_from_this<OidcSocialSdk::State>
   // --- the App's thread only
   bool initialised = false;
   bool initStarted = false;
+  std::vector<std::function<void()>> initWaiters;  // inits called while the set-up runs
   std::string authorizationEndpoint, tokenEndpoint;
   std::optional<SocialAccessToken> token;
   nlohmann::json claims;
@@ -147,8 +149,12 @@ std::string OidcSocialSdk::scopesFor(const std::vector<std::string>& permissions
 
 void OidcSocialSdk::init(std::function<void()> onInitialised, std::function<void(bool)>) {
   State& s = *state_;
-  if (s.initStarted) {
+  if (s.initialised) {
     if (onInitialised) s.app.post(std::move(onInitialised));
+    return;
+  }
+  if (s.initStarted) {  // the set-up is on its way: this caller hears when it has ended, as the first does
+    if (onInitialised) s.initWaiters.push_back(std::move(onInitialised));
     return;
   }
   s.initStarted = true;
@@ -179,12 +185,17 @@ void OidcSocialSdk::init(std::function<void()> onInitialised, std::function<void
         st.app.log().error("Identity provider " + st.settings.issuer + " unusable: " + why);
         st.initStarted = false;  // a later init tries again
       }
+      auto waiters = std::move(st.initWaiters);
+      st.initWaiters.clear();
       if (onInitialised) onInitialised();
+      for (auto& waiter : waiters) waiter();
     });
   });
 }
 
 bool OidcSocialSdk::isInitialized() const { return state_->initialised; }
+
+bool OidcSocialSdk::isInitializing() const { return state_->initStarted && !state_->initialised; }
 
 void OidcSocialSdk::activateApp() { state_->app.log().info("Identity provider: app activated"); }
 

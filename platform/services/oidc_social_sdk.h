@@ -55,6 +55,7 @@ class OidcSocialSdk final : public SocialSdk {
 
   void init(std::function<void()> onInitialised, std::function<void(bool gameShown)> onHideGame) override;
   bool isInitialized() const override;
+  bool isInitializing() const override;
   void activateApp() override;
   void logInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void()> callback) override;
   bool isLoggedIn() const override;

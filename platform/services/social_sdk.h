@@ -54,6 +54,8 @@ class SocialSdk {
   // network's own screens cover (false) or uncover (true) the game.
   virtual void init(std::function<void()> onInitialised, std::function<void(bool gameShown)> onHideGame);
   virtual bool isInitialized() const { return false; }
+  // Set-up has started and not finished yet (an init called now calls back when it has).
+  virtual bool isInitializing() const { return false; }
   virtual void activateApp() {}
   // The callback runs after the network's login screen closes; then isLoggedIn() tells the outcome.
   virtual void logInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void()> callback);

@@ -268,6 +268,54 @@ TEST_F(SocialProviderTest, AnUnreachableProviderIsShownAsTheReason) {
   EXPECT_TRUE(waitFor([&] { return d.scene() == "MenuScene"; }));
 }
 
+// A social network whose set-up ends when the test says, as a provider that answers its discovery slowly.
+class HeldSetupSdk : public SocialSdk {
+ public:
+  void init(std::function<void()> onInitialised, std::function<void(bool)>) override {
+    started_ = true;
+    if (onInitialised) waiting_.push_back(std::move(onInitialised));
+  }
+  bool isInitialized() const override { return initialised_; }
+  bool isInitializing() const override { return started_ && !ended_; }
+  void logInWithReadPermissions(const std::vector<std::string>&, std::function<void()>) override { ++logins; }
+  void end(bool ok) {
+    ended_ = true;
+    initialised_ = ok;
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& f : waiting) f();
+  }
+  int logins = 0;
+
+ private:
+  bool started_ = false, ended_ = false, initialised_ = false;
+  std::vector<std::function<void()>> waiting_;
+};
+
+// A tap on the social button before the provider's set-up has ended is not answered "cannot be reached": the
+// sign-in starts when the set-up succeeds, and the reason is shown only when it fails.
+TEST_F(SocialProviderTest, ATapDuringTheProvidersSetUpWaitsForItsEnd) {
+  for (bool reachable : {true, false}) {
+    SCOPED_TRACE(reachable ? "the set-up succeeds" : "the set-up fails");
+    auto sdk = std::make_shared<HeldSetupSdk>();
+    Device& d = addDevice(reachable ? "slow" : "down", {}, [sdk](App& app) { app.provide<SocialSdk>(sdk); });
+    ASSERT_TRUE(waitFor([&] { return d.active("LoginCanvas/FbLoginButton"); }));
+    ASSERT_TRUE(sdk->isInitializing());
+    EXPECT_TRUE(d.click("LoginCanvas/FbLoginButton"));
+    tick();
+    EXPECT_FALSE(d.active("LoginCanvas/SocialUnavailableText"));
+    EXPECT_EQ(sdk->logins, 0);
+    {
+      App::Scope scope(d.app);
+      sdk->end(reachable);
+    }
+    tick();
+    EXPECT_EQ(sdk->logins, reachable ? 1 : 0);
+    EXPECT_EQ(d.active("LoginCanvas/SocialUnavailableText"), !reachable);
+    removeDevice(d);
+  }
+}
+
 // Keeps the private messages a device receives and passes every event on to the session's listener.
 class MessageTap : public ChatServiceListener {
  public:
