@@ -270,8 +270,8 @@ class GameGUIController : public Component, public RoomServiceListener, public I
   void refuseDice(int seat, uint8_t code, const std::string& why);
   void diceSeatLeft(int seat);
   bool checkRemoteThrow(const match::RemoteItem& item);
-  // `revealHex`: the reveal's 64 digits when the caller has them as text already.
-  void logThrow(const match::DiceThrow& t, std::string_view revealHex = {});
+  // `reveal`: the reveal's digits as sent ("bot" for a bot's throw).
+  void logThrow(const match::DiceThrow& t, std::string_view reveal);
   void logDiceFaces();
 
   void writeRecord(const match::RecordUpdate& update);

@@ -99,14 +99,12 @@ void GameGUIController::diceSeatLeft(int seat) {
 }
 
 bool GameGUIController::checkRemoteThrow(const match::RemoteItem& item) {
-  // The fields were read when the event came in; an item held without them is read here.
-  std::optional<match::Parsed<match::DiceThrown>> read;
-  if (!item.thrown) read = match::parseDiceThrown(item.content, static_cast<int>(playerObjects.size()));
-  const match::DiceThrown* e = item.thrown ? &*item.thrown : read->value ? &*read->value : nullptr;
+  // The fields were read when the event came in (onEvent holds a throw only with them).
+  const match::DiceThrown* e = item.thrown ? &*item.thrown : nullptr;
   std::string why;
   std::optional<match::DiceThrow> accepted;
   if (!e) {
-    why = read->error;
+    why = "the throw was held without its fields";
   } else if (e->reveal.empty()) {
     why = "the throw carries no reveal";
   } else {
@@ -132,7 +130,7 @@ std::optional<match::DiceThrown> GameGUIController::drawThrow() {
   if (seat < 0 || seat >= static_cast<int>(playerObjects.size())) return std::nullopt;
   if (playerObjects[seat]->isBot) {
     const match::DiceThrow t = dice_.botThrow(seat);
-    logThrow(t);
+    logThrow(t, "bot");
     return match::DiceThrown{t.value, seat};
   }
   if (seat != myIndex || !myChain_) {
@@ -145,11 +143,8 @@ std::optional<match::DiceThrown> GameGUIController::drawThrow() {
   return match::DiceThrown{t.value, seat, t.seatThrow, std::move(reveal)};
 }
 
-void GameGUIController::logThrow(const match::DiceThrow& t, std::string_view revealHex) {
-  std::string hex;
-  if (revealHex.empty() && t.reveal) revealHex = hex = match::toHex(*t.reveal);
-  app().log().info(fmt::format("Dice throw {}: seat {} value {} reveal {}", t.number, t.seat, t.value,
-                               t.reveal ? revealHex : std::string_view("bot")));
+void GameGUIController::logThrow(const match::DiceThrow& t, std::string_view reveal) {
+  app().log().info(fmt::format("Dice throw {}: seat {} value {} reveal {}", t.number, t.seat, t.value, reveal));
 }
 
 std::string GameGUIController::diceCountsText() const {

@@ -32,8 +32,7 @@ struct RemoteItem {
   int senderActor = -1;
   std::string senderId;  // the room's nick name of the sender
   int seat = -1;         // player index of the sender's seat
-  // A throw's fields, read once when the event came in (the throw's check at its turn reads them again
-  // otherwise); empty for every other kind of event.
+  // A throw's fields, read once when the event came in; empty for every other kind of event.
   std::optional<DiceThrown> thrown;
 };
 
