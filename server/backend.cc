@@ -98,6 +98,10 @@ Result<Backend::Account> Backend::sessionAccount(std::string_view session) {
   return Account{holder->account, holder->playerId};
 }
 
+std::string Backend::newPlayerId() const {
+  return settings_.newPlayerId ? settings_.newPlayerId() : randomHex(8, true);
+}
+
 Result<LoginResult> Backend::finishLogin(AccountNo no, const std::string& playerId, bool created) {
   LoginResult result;
   result.playerId = playerId;
@@ -111,7 +115,7 @@ Result<LoginResult> Backend::findOrCreate(AccountKey key, std::string_view value
     if (auto row = store_.findAccount(key, value)) return finishLogin(row->no, row->playerId, false);
     if (!create) return serviceError(ServiceErrorCode::NotFound, "No account exists for this login");
     AccountRow row = fields;
-    row.playerId = randomHex(8, true);
+    row.playerId = newPlayerId();
     row.displayName = row.playerId;
     row.createdAtMs = clock_.nowMillis();
     if (auto no = store_.createAccount(row)) return finishLogin(*no, row.playerId, true);
@@ -197,7 +201,7 @@ Result<LoginResult> Backend::registerUser(std::string_view titleId, std::string_
       AccountRow row;
       row.email = std::string(email);
       row.passwordHash = *hash;
-      row.playerId = randomHex(8, true);
+      row.playerId = newPlayerId();
       row.displayName = row.playerId;
       row.createdAtMs = clock_.nowMillis();
       if (auto no = store_.createAccount(row)) return finishLogin(*no, row.playerId, true);

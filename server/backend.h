@@ -66,6 +66,10 @@ struct BackendSettings {
   int64_t recoveryCodeLifetimeMs = 3600LL * 1000;
   LoginThrottleSettings loginThrottle;
   BackendLimits limits;
+  // Where a new account's player id (16 upper-case hex digits) comes from: the system's generator unless set.
+  // The simulator sets a seeded source, so that the accounts of a run, and the seats they sort into, are the
+  // same in every run.
+  std::function<std::string()> newPlayerId;
 };
 
 class Backend final : public AccessTokenVerifier {
@@ -135,6 +139,7 @@ class Backend final : public AccessTokenVerifier {
   Result<Account> sessionAccount(std::string_view session);
   std::optional<ServiceError> checkTitle(std::string_view titleId) const;
   Result<LoginResult> finishLogin(AccountNo no, const std::string& playerId, bool created);
+  std::string newPlayerId() const;
   // Finds the account by key or, when allowed, creates it with the given fields (safe against a racing
   // creation of the same key).
   Result<LoginResult> findOrCreate(AccountKey key, std::string_view value, bool create, AccountRow fields);

@@ -233,6 +233,8 @@ SimServices::SimServices() {
   settings.dataDir = dir_;
   clock_ = std::make_unique<ManualServiceClock>();
   settings.clock = clock_.get();
+  // Player ids from a fixed sequence: the seats sort by id, so a match's seed alone tells how it goes.
+  settings.backend.newPlayerId = [ids = std::make_shared<std::mt19937_64>(0x7d1d)] { return fmt::format("{:016X}", (*ids)()); };
   services_ = std::make_shared<HostedServices>(settings);
 }
 

@@ -101,8 +101,9 @@ struct MatchOutcome {
   int drops = 0, rejoined = 0, seatsLost = 0;
 };
 
-// The services every simulated match of a run shares: in-process (a store in a temporary folder), or a
-// running tumbledash-server.
+// The services every simulated match of a run shares: in-process (a store in a temporary folder, whose
+// accounts get the same player ids in every run, so that a seed replays its match), or a running
+// tumbledash-server.
 class SimServices {
  public:
   SimServices();

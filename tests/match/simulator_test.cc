@@ -106,6 +106,24 @@ TEST(Simulator, SkippingIdleFramesGivesTheSameMatch) {
   }
 }
 
+// A seed replays its match in a new run: the in-process accounts get the same player ids, and the seats,
+// which every device sorts by id, come out alike.
+TEST(Simulator, ASeedReplaysItsHumanMatchInANewRun) {
+  MatchSetup setup;
+  setup.mode = MyGameMode::Quick;
+  setup.seats = 4;
+  setup.humans = 4;
+  setup.seed = 9;
+  std::vector<MatchOutcome> runs;
+  for (int run = 0; run < 2; ++run) {
+    SimServices services;  // a new store each time
+    runs.push_back(runMatch(services, setup));
+    ASSERT_TRUE(runs.back().finished) << describeMatch(run + 1, setup, runs.back());
+  }
+  EXPECT_EQ(runs[0].finishingOrder, runs[1].finishingOrder);
+  EXPECT_EQ(runs[0].turnRecords, runs[1].turnRecords);
+}
+
 TEST(Simulator, OptionsAreCheckedAndMixSeatsAndHumans) {
   std::string error;
   EXPECT_FALSE(parseRunOptions({"--seats", "5"}, &error));
