@@ -104,12 +104,17 @@ void SignInFront::socialSignInRequest() {
   SocialSdk* sdk = app().get<SocialSdk>();
   if (sdk && !sdk->isInitialized() && sdk->isInitializing()) {
     // A tap before the provider's set-up has ended (right after the start): the sign-in goes on when it has,
-    // or says then that the provider cannot be reached.
+    // or says then that the provider cannot be reached. Further taps meanwhile add nothing, so that one
+    // sign-in (one browser) follows.
+    if (socialWaitsForSetUp_) return;
+    socialWaitsForSetUp_ = true;
     app().log().info("Social sign-in waits for the identity provider's set-up");
     Ref<SignInFront> self(this);
     sdk->init(
         [self] {
-          if (self) self->socialSignInRequest();
+          if (!self) return;
+          self->socialWaitsForSetUp_ = false;
+          self->socialSignInRequest();
         },
         [self](bool gameShown) {
           if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);

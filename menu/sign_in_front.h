@@ -79,6 +79,7 @@ class SignInFront : public Component {
   void deferInitSession();
   void resumeSession(const std::string& loggedType);
   bool initPending_ = false;
+  bool socialWaitsForSetUp_ = false;  // a tap waits for the provider's set-up: later taps add no sign-in
   std::string pendingType_;  // "LoggedType" as it was when this front woke
 };
 

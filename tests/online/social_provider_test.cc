@@ -293,7 +293,8 @@ class HeldSetupSdk : public SocialSdk {
 };
 
 // A tap on the social button before the provider's set-up has ended is not answered "cannot be reached": the
-// sign-in starts when the set-up succeeds, and the reason is shown only when it fails.
+// sign-in starts when the set-up succeeds (once, however often the button was tapped meanwhile), and the
+// reason is shown only when it fails.
 TEST_F(SocialProviderTest, ATapDuringTheProvidersSetUpWaitsForItsEnd) {
   for (bool reachable : {true, false}) {
     SCOPED_TRACE(reachable ? "the set-up succeeds" : "the set-up fails");
@@ -301,6 +302,8 @@ TEST_F(SocialProviderTest, ATapDuringTheProvidersSetUpWaitsForItsEnd) {
     Device& d = addDevice(reachable ? "slow" : "down", {}, [sdk](App& app) { app.provide<SocialSdk>(sdk); });
     ASSERT_TRUE(waitFor([&] { return d.active("LoginCanvas/FbLoginButton"); }));
     ASSERT_TRUE(sdk->isInitializing());
+    EXPECT_TRUE(d.click("LoginCanvas/FbLoginButton"));
+    tick();
     EXPECT_TRUE(d.click("LoginCanvas/FbLoginButton"));
     tick();
     EXPECT_FALSE(d.active("LoginCanvas/SocialUnavailableText"));
