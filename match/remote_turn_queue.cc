@@ -15,8 +15,9 @@ void RemoteTurnQueue::pump() {
   bool progress = true;
   while (progress) {
     progress = false;
-    for (auto it = queues_.begin(); it != queues_.end();) {
-      auto& q = it->second;
+    // A seat's queue stays when it runs empty (a match has four seats at most): its next item needs no
+    // new queue.
+    for (auto& [seat, q] : queues_) {
       if (!q.empty() && mayRun_(q.front())) {
         RemoteItem item = std::move(q.front());
         q.pop_front();
@@ -24,7 +25,6 @@ void RemoteTurnQueue::pump() {
         progress = true;
         break;  // `run` may have changed the queues; start over
       }
-      it = q.empty() ? queues_.erase(it) : std::next(it);
     }
   }
   pumping_ = false;

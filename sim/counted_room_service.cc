@@ -62,9 +62,14 @@ std::vector<RoomPlayer> CountedRoomService::playerList() const {
 }
 bool CountedRoomService::isMasterClient() const { return inner_ && inner_->isMasterClient(); }
 bool CountedRoomService::raiseEvent(uint8_t code, const EventContent& content, bool reliable) {
-  EventContent out = content;
-  if (rewrite) rewrite(code, out);
-  const bool sent = inner_ && inner_->raiseEvent(code, out, reliable);
+  bool sent = false;
+  if (rewrite) {
+    EventContent out = content;
+    rewrite(code, out);
+    sent = inner_ && inner_->raiseEvent(code, out, reliable);
+  } else {
+    sent = inner_ && inner_->raiseEvent(code, content, reliable);
+  }
   raised_ += sent;
   return sent;
 }

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "core/game_manager.h"
 #include "core/player_object.h"
@@ -467,7 +467,7 @@ MatchOutcome runMatch(SimServices& shared, const MatchSetup& setup) {
   if (forging) forgerId = devices.back()->playerId;
   // Every throw's virtual time of sending, to measure when the others show it.
   double t = 0;
-  std::map<std::string, double> thrownAt;
+  std::unordered_map<std::string, double> thrownAt;
   for (size_t i = 0; i < devices.size(); ++i) {
     const bool forger = forging && i + 1 == devices.size();
     devices[i]->room->rewrite = [&forged, &thrownAt, &t, forger](uint8_t code, EventContent& content) {
