@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "platform/engine/app.h"
 #include "platform/engine/data_dir.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   // and the embedded backend checks the ID tokens it brings against the provider's published keys.
   static const td::SystemServiceClock serviceClock;
   std::unique_ptr<td::IdTokenVerifier> idTokens;
+  std::jthread keysAhead;  // the embedded backend's first fetch of the provider's keys; joined before they go
   if (settings.socialSignInConfigured()) {
     app.provide<td::SocialSdk>(std::make_shared<td::OidcSocialSdk>(
         app, td::OidcSettings{settings.socialIssuer, settings.socialClientId},
@@ -176,6 +178,8 @@ int main(int argc, char** argv) {
       embedded.dataDir = data.string();
       embedded.social = idTokens.get();
       services = std::make_shared<td::HostedServices>(embedded);
+      // The embedded backend checks tokens on the App's thread: the keys are fetched before the first login.
+      if (idTokens) keysAhead = std::jthread([verifier = idTokens.get()] { verifier->fetchKeysAhead(); });
     } catch (const std::exception& e) {
       std::fprintf(stderr, "tumbledash: the embedded services could not open their store in %s: %s\n", data.c_str(),
                    e.what());

@@ -124,6 +124,12 @@ bool IdTokenVerifier::refreshKeys() {
   return true;
 }
 
+void IdTokenVerifier::fetchKeysAhead() {
+  std::lock_guard lock(mutex_);
+  if (!keys_.empty()) return;
+  if (!refreshKeys()) lastFetchMs_ = INT64_MIN;
+}
+
 std::shared_ptr<IdTokenVerifier::Key> IdTokenVerifier::keyFor(const std::string& kid) {
   std::lock_guard lock(mutex_);
   if (auto it = keys_.find(kid); it != keys_.end()) return it->second;

@@ -46,6 +46,11 @@ class IdTokenVerifier final : public SocialTokenVerifier {
 
   std::optional<std::string> socialUserIdFor(std::string_view idToken) override;
 
+  // Fetches the provider's keys now when none are held yet: a program that checks tokens on a thread that
+  // must not wait (the game's own, with the services embedded) calls it on a thread of its own at its start,
+  // so that the first login finds the keys. A failed fetch here does not hold back the first login's own.
+  void fetchKeysAhead();
+
  private:
   struct Key;
   // The key of `kid`, fetching the set when it is unknown and the last fetch is old enough.

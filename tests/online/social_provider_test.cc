@@ -173,6 +173,33 @@ TEST_F(SocialProviderTest, TheBackendRefusesTokensItCannotTrust) {
   EXPECT_FALSE(problems.empty()) << "each refusal says why";
 }
 
+// The keys fetched ahead serve the first login without a fetch of its own; a fetch ahead that failed (the
+// provider down at the start) leaves the first login free to fetch them itself.
+TEST_F(SocialProviderTest, KeysFetchedAheadServeTheFirstLogin) {
+  const std::string token = provider.key().sign(provider.claimsFor("cid-sub"));
+  verifier.fetchKeysAhead();
+  EXPECT_EQ(provider.keyFetches(), 1);
+  EXPECT_EQ(verifier.socialUserIdFor(token), "cid-sub");
+  EXPECT_EQ(provider.keyFetches(), 1) << "the login used the keys fetched ahead";
+
+  bool down = true;
+  int fetches = 0;
+  IdTokenVerifier later(IdTokenVerifierSettings{provider.issuer(), kClientId}, clock,
+                        [&](const std::string& url, std::string* why) -> std::optional<std::string> {
+                          ++fetches;
+                          if (down) {
+                            *why = "unreachable";
+                            return std::nullopt;
+                          }
+                          return httpGetBody(url, why);
+                        });
+  later.fetchKeysAhead();
+  EXPECT_EQ(fetches, 1);
+  down = false;
+  EXPECT_EQ(later.socialUserIdFor(token), "cid-sub") << "the failed fetch ahead did not hold the login back";
+  EXPECT_GT(fetches, 1);
+}
+
 TEST_F(SocialProviderTest, LinkingKeepsTheGuestsCoinsAndId) {
   browser.login = "ann";
   Device& d = providerDevice("guest");
