@@ -79,22 +79,6 @@ SceneObject& prizePill(SceneObject& parent, const std::string& name, const char*
   return o;
 }
 
-// Shows a name's plate only while there is a name on it (a finished or departed seat's name is emptied).
-// The Text is looked up once, when the component starts, not in every frame.
-class PlateFollowsText : public Component {
- public:
-  Ref<Image> plate;
-  void Start() override { text_ = GetComponent<Text>(); }
-  double nextUpdateAt() const override { return kWhenWoken; }  // the name changes only through other work
-  void Update() override {
-    const Text* text = text_.get();
-    if (Image* image = plate.get(); image && text) image->setEnabled(!text->text.empty());
-  }
-
- private:
-  Ref<Text> text_;
-};
-
 // Lays out the chat window's phrase and emoji buttons (the chat controller adds them as plain children) in
 // rows of equal cells, and dresses them: phrases as light buttons with dark text, emoji on round plates.
 class ChatCellLayout : public Component {
@@ -165,13 +149,14 @@ MatchHud buildMatchHud(SceneObject& parent, const MatchHudParts& parts) {
     SceneObject& plate = child(main, "NamePlate", nameAt, {216, 42});
     Image& plateImage = picture(plate, "panel_dark");
     plateImage.cornerRadius = 21;
+    plateImage.setEnabled(false);  // shown with a name (PlayerAvatarController::setName)
+    c.NamePlate = &plateImage;
     SceneObject& frame = child(main, "AvatarPlate", avatarAt, {kAvatarSize + 10, kAvatarSize + 10});
     picture(frame, "circle", Color::rgb(0x1F2A44));
     SceneObject& avatar = child(main, "Avatar", avatarAt, {kAvatarSize, kAvatarSize});
     avatar.AddComponent<Image>(namedPicture("avatar_0"));
     c.Avatar = &avatar;
     c.Name = &textObject(main, "Name", "", nameAt, {200, 36}, 22, kWhiteText, true);
-    c.Name->AddComponent<PlateFollowsText>().plate = &plateImage;
     SceneObject& timer = child(main, "Timer", avatarAt, {kAvatarSize + 26, kAvatarSize + 26});
     auto& fill = picture(timer, "timer_ring", kTimerColour);
     fill.filled = true;

@@ -30,6 +30,7 @@ void PlayerAvatarController::setPositionSprite(int index) {
 void PlayerAvatarController::setName(const std::string& name) {
   if (auto* o = Name.get())
     if (auto* t = o->GetComponent<Text>()) t->text = name;
+  if (Image* plate = NamePlate.get()) plate->setEnabled(!name.empty());
 }
 
 void PlayerAvatarController::setAvatar(const Picture& picture) {

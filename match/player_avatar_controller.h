@@ -15,11 +15,13 @@
 namespace td {
 
 class AudioSource;
+class Image;
 
 class PlayerAvatarController : public Component {
  public:
   // Scene data.
   Ref<SceneObject> Name;            // carries a Text
+  Ref<Image> NamePlate;             // behind the name: shown only while there is one
   Ref<SceneObject> Avatar;          // carries an Image
   Ref<SceneObject> Timer;           // the panel's turn-timer display
   Ref<SceneObject> leftRoomObject;  // shown when the player has left
@@ -39,6 +41,8 @@ class PlayerAvatarController : public Component {
   void setPositionSprite(int index);
   void PlayerFinishedGame() {}
 
+  // The name on the panel; its plate shows only while there is a name (a finished or departed seat's name
+  // is emptied).
   void setName(const std::string& name);
   void setAvatar(const Picture& picture);
 };
