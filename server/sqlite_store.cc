@@ -11,6 +11,7 @@
 
 #include "server/sqlite_connection.h"
 #include "server/sqlite_schema.h"
+#include "server/wal_headroom.h"
 
 namespace td {
 
@@ -96,6 +97,13 @@ SqliteStore::~SqliteStore() {
 
 // Copies committed WAL frames into the database file on a connection of its own, so that neither the copy
 // nor its fsync ever lands inside a player's request. PASSIVE never blocks the request connection.
+//
+// While writes keep coming, a PASSIVE checkpoint never copies the frames written during it, so SQLite never
+// starts the WAL over and the file keeps growing at its end. On ext4 a write that grows a file reserves its
+// new blocks under the file's block-map lock, which the checkpoint's own fsync of the WAL holds while it
+// allocates the blocks of everything written since the last one: such a write waited 10 to 80 ms. So after
+// every turn the space the WAL will grow into is allocated ahead of its end (fallocate, the file's size
+// unchanged): a write into it only fills blocks that exist. See WalHeadroom.
 void SqliteStore::runCheckpoints() {
   std::unique_ptr<SqliteConnection> conn;
   try {
@@ -104,6 +112,8 @@ void SqliteStore::runCheckpoints() {
   } catch (const StoreError&) {
     return;
   }
+  WalHeadroom headroom(settings_.path + "-wal");
+  headroom.keep();
   std::unique_lock lock(stopMutex_);
   while (!stopping_) {
     stopWake_.wait_for(lock, std::chrono::milliseconds(settings_.checkpointIntervalMs), [this] { return stopping_; });
@@ -113,6 +123,7 @@ void SqliteStore::runCheckpoints() {
       conn->exec("PRAGMA wal_checkpoint(PASSIVE)");
     } catch (const StoreError&) {  // busy now; the next turn tries again
     }
+    headroom.keep();
     lock.lock();
   }
 }

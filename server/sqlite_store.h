@@ -11,7 +11,10 @@
 //
 // Checkpoints (copying the WAL into the database file, with its fsync) run on a background thread with a
 // connection of its own, every checkpointIntervalMs, so a request never waits for one: without that, one
-// write in a thousand paid tens of milliseconds. At close the WAL is folded back into the database file.
+// write in a thousand paid tens of milliseconds. While writes keep coming such a checkpoint never catches
+// up, so the WAL keeps growing at its end; the same thread keeps the space it grows into allocated ahead
+// (WalHeadroom), since an append that allocated blocks waited for the checkpoint's fsync of the WAL. At close
+// the WAL is folded back into the database file.
 //
 // Thread-safe: one request connection guarded by one (recursive) mutex, so `transaction` can call back into
 // the store.

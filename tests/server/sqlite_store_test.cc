@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "server/sqlite_schema.h"
+#include "server/wal_headroom.h"
 #include "server/backend_fixtures.h"
 
 namespace td {
@@ -39,44 +40,70 @@ TEST(SqliteStore, NewDatabaseIsInWalModeAtTheCurrentSchemaVersion) {
   EXPECT_EQ(again.accountCount(), 1);
 }
 
-// A write that returned must be there after the process is killed without any shutdown.
-TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
-  TempDir dir;
-  { SqliteStore create(at(dir)); }
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    SqliteStore store(at(dir));
-    const AccountNo no = *store.createAccount(account("P1"));
-    for (int i = 0; i < 50; ++i) {
-      std::vector<UserDataWrite> w{{"Coins", std::to_string(i), true}};
-      store.writeUserData(no, w, i, 100);
-      std::vector<std::pair<std::string, int64_t>> s{{"coins", i}};
-      store.writeStatistics(no, s);
-    }
-    char done = 1;
-    if (write(pipeFds[1], &done, 1) != 1) _exit(3);
-    raise(SIGKILL);  // no destructor, no checkpoint, no close
-    _exit(2);
-  }
-  close(pipeFds[1]);
-  char acknowledged = 0;
-  ASSERT_EQ(read(pipeFds[0], &acknowledged, 1), 1);
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+int64_t allocatedBytes(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
+}
 
-  SqliteStore store(at(dir));
-  auto row = store.findAccount(AccountKey::PlayerId, "P1");
-  ASSERT_TRUE(row);
-  EXPECT_EQ(store.readUserData(row->no)["Coins"].value, "49");
-  int64_t coins = -1;
-  store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
-  EXPECT_EQ(coins, 49);
+int64_t sizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// A write that returned must be there after the process is killed without any shutdown: right after the
+// writes, and once the checkpointer has copied them and allocated the WAL's next space ahead of its end.
+TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
+  for (const bool afterCheckpoints : {false, true}) {
+    SCOPED_TRACE(afterCheckpoints ? "after checkpoints" : "right after the writes");
+    TempDir dir;
+    if (afterCheckpoints && !testing::canAllocateAhead(dir.path())) continue;  // nothing allocated ahead there
+    SqliteStoreSettings settings = at(dir);
+    settings.checkpointIntervalMs = afterCheckpoints ? 10 : 1000;
+    { SqliteStore create(settings); }
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      SqliteStore store(settings);
+      const AccountNo no = *store.createAccount(account("P1"));
+      for (int i = 0; i < 50; ++i) {
+        std::vector<UserDataWrite> w{{"Coins", std::to_string(i), true}};
+        store.writeUserData(no, w, i, 100);
+        std::vector<std::pair<std::string, int64_t>> s{{"coins", i}};
+        store.writeStatistics(no, s);
+      }
+      char done = 1;  // 1: acknowledged; 2: the space ahead of the WAL never came
+      const std::string wal = settings.path + "-wal";
+      for (int waited = 0; afterCheckpoints && allocatedBytes(wal) < sizeOf(wal) + WalHeadroom::kMinAhead; ++waited) {
+        if (waited == 1000) {
+          done = 2;
+          break;
+        }
+        usleep(10000);
+      }
+      if (write(pipeFds[1], &done, 1) != 1) _exit(3);
+      raise(SIGKILL);  // no destructor, no checkpoint, no close
+      _exit(2);
+    }
+    close(pipeFds[1]);
+    char acknowledged = 0;
+    ASSERT_EQ(read(pipeFds[0], &acknowledged, 1), 1);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(acknowledged, 1);
+
+    SqliteStore store(settings);
+    auto row = store.findAccount(AccountKey::PlayerId, "P1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(store.readUserData(row->no)["Coins"].value, "49");
+    int64_t coins = -1;
+    store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
+    EXPECT_EQ(coins, 49);
+  }
 }
 
 std::string fileBytes(const std::string& path) {
