@@ -104,6 +104,11 @@ SqliteStore::~SqliteStore() {
 // allocates the blocks of everything written since the last one: such a write waited 10 to 80 ms. So after
 // every turn the space the WAL will grow into is allocated ahead of its end (fallocate, the file's size
 // unchanged): a write into it only fills blocks that exist. See WalHeadroom.
+//
+// When a turn copied the whole WAL (the store was idle meanwhile), the next write starts the WAL over from
+// its beginning, and SQLite fsyncs the WAL's new header before that write returns. This thread makes that
+// write itself (startWalOver) instead of leaving the fsync to a player's request, and then leaves the WAL
+// alone until a request changed something: copying its one frame would have the next request start over.
 void SqliteStore::runCheckpoints() {
   std::unique_ptr<SqliteConnection> conn;
   try {
@@ -114,18 +119,42 @@ void SqliteStore::runCheckpoints() {
   }
   WalHeadroom headroom(settings_.path + "-wal");
   headroom.keep();
+  std::optional<int64_t> changesWhenStartedOver;
   std::unique_lock lock(stopMutex_);
   while (!stopping_) {
     stopWake_.wait_for(lock, std::chrono::milliseconds(settings_.checkpointIntervalMs), [this] { return stopping_; });
     if (stopping_) break;
     lock.unlock();
     try {
-      conn->exec("PRAGMA wal_checkpoint(PASSIVE)");
+      if (!changesWhenStartedOver || *changesWhenStartedOver != requestChanges()) {
+        changesWhenStartedOver.reset();
+        auto pass = conn->statement("PRAGMA wal_checkpoint(PASSIVE)");  // busy, frames in the WAL, frames copied
+        const bool whole = pass.step() && pass.columnInt(0) == 0 && pass.columnInt(1) > 0 &&
+                           pass.columnInt(1) == pass.columnInt(2);
+        pass.run();
+        if (whole) changesWhenStartedOver = startWalOver();
+      }
     } catch (const StoreError&) {  // busy now; the next turn tries again
     }
     headroom.keep();
     lock.lock();
   }
+}
+
+int64_t SqliteStore::requestChanges() {
+  std::lock_guard lock(mutex_);
+  return db_->totalChanges();
+}
+
+// A write that changes no byte of the database: the schema version set to what it is. Made on the request
+// connection under the request mutex, so a request arriving meanwhile waits for it on that mutex (SQLite's
+// busy handler would have it sleep whole milliseconds); any write after a whole checkpoint starts the WAL
+// over, so when a request came first this one only adds a frame.
+int64_t SqliteStore::startWalOver() {
+  std::lock_guard lock(mutex_);
+  const int64_t version = db_->queryInt("PRAGMA user_version");
+  db_->exec(fmt::format("PRAGMA user_version = {}", version).c_str());
+  return db_->totalChanges();
 }
 
 std::string SqliteStore::defaultPath(const std::string& dataDir) {

@@ -106,6 +106,45 @@ TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
   }
 }
 
+// How many times the WAL was started over from its beginning: the checkpoint sequence number in its header
+// (bytes 12 to 15, big-endian); -1 while the file has no header.
+int64_t walStarts(const std::string& wal) {
+  std::ifstream in(wal, std::ios::binary);
+  unsigned char header[16];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
+  return (int64_t{header[12]} << 24) | (header[13] << 16) | (header[14] << 8) | header[15];
+}
+
+// After an idle spell the checkpointer copies the whole WAL and starts it over itself (with the fsync of the
+// new header that SQLite makes then), so the next request only appends to it; and it does not copy its own
+// frame, which would have that request start over again.
+TEST(SqliteStore, AfterAnIdleSpellTheCheckpointerStartsTheWalOverBeforeTheNextRequest) {
+  TempDir dir;
+  SqliteStoreSettings settings = at(dir);
+  settings.checkpointIntervalMs = 10;
+  SqliteStore store(settings);
+  const AccountNo no = *store.createAccount(account("P1"));
+  const std::string wal = settings.path + "-wal";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::pair<std::string, int64_t>> coins{{"coins", round}};
+    const int64_t before = walStarts(wal);
+    store.writeStatistics(no, coins);
+    EXPECT_EQ(walStarts(wal), before);  // the request appended; it did not start the WAL over
+    int64_t started = walStarts(wal);
+    for (int waited = 0; started == before && waited < 1000; ++waited) {
+      usleep(10000);
+      started = walStarts(wal);
+    }
+    EXPECT_EQ(started, before + 1);  // the checkpointer did, once
+    usleep(100000);                  // ten more turns of an idle store
+    EXPECT_EQ(walStarts(wal), before + 1);
+  }
+  int64_t coins = -1;
+  store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
+  EXPECT_EQ(coins, 2);
+}
+
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
