@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -34,6 +35,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pqxx/pqxx>
@@ -158,13 +160,15 @@ World& world() {
 }
 
 // The slowest single call, in microseconds: its wall time, the CPU time this thread spent in it (a wall time
-// far above it waited: for the disk, a lock, or the scheduler of a busy machine), and how many calls took
-// longer than 1 ms.
+// far above it waited: for the disk, a lock, or the scheduler of a busy machine), how often the thread gave
+// up the CPU during it (worst_blocked: it slept, on a lock or for I/O) or had it taken away (worst_preempted:
+// the machine's other work ran), and how many calls took longer than 1 ms.
 class WorstCall {
  public:
   void start() {
     t0_ = std::chrono::steady_clock::now();
     cpu0_ = threadCpuUs();
+    switches0_ = threadSwitches();
   }
   void stop() {
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0_).count();
@@ -172,23 +176,38 @@ class WorstCall {
     if (us > worst_) {
       worst_ = us;
       worstCpu_ = threadCpuUs() - cpu0_;
+      const Switches now = threadSwitches();
+      worstBlocked_ = now.blocked - switches0_.blocked;
+      worstPreempted_ = now.preempted - switches0_.preempted;
     }
   }
   void report(benchmark::State& state) const {
     state.counters["worst_us"] = worst_;
     state.counters["worst_cpu_us"] = worstCpu_;
+    state.counters["worst_blocked"] = static_cast<double>(worstBlocked_);
+    state.counters["worst_preempted"] = static_cast<double>(worstPreempted_);
     state.counters["over_1ms"] = static_cast<double>(overMs_);
   }
 
  private:
+  struct Switches {
+    long blocked = 0, preempted = 0;
+  };
   static double threadCpuUs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
   }
+  static Switches threadSwitches() {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return Switches{ru.ru_nvcsw, ru.ru_nivcsw};
+  }
   std::chrono::steady_clock::time_point t0_;
   double cpu0_ = 0;
+  Switches switches0_;
   double worst_ = 0, worstCpu_ = 0;
+  long worstBlocked_ = 0, worstPreempted_ = 0;
   int64_t overMs_ = 0;
 };
 
@@ -225,6 +244,27 @@ void BM_StatisticWrite(benchmark::State& state) {
     if (!r.ok()) state.SkipWithError(r.error().message.c_str());
   }
   state.SetItemsProcessed(state.iterations());
+  worst.report(state);
+}
+
+// The first statistic write after the store was idle for longer than a checkpoint turn: the checkpoint then
+// copied the whole WAL, so this write starts the WAL over from its beginning, which SQLite does with an fsync
+// of the WAL's new header (synchronous=NORMAL syncs nothing else on a write).
+void BM_StatisticWriteAfterIdle(benchmark::State& state) {
+  World& w = world<Engine::Sqlite>();
+  std::mt19937_64 gen(17);
+  int64_t n = 0;
+  WorstCall worst;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(SqliteStoreSettings{}.checkpointIntervalMs * 3 / 2));
+    state.ResumeTiming();
+    const int32_t coins = static_cast<int32_t>(gen() % 5000000);
+    worst.start();
+    auto r = w.backend->updateStatistics(w.sessions[n++ % kSessions], {{kStatistic, coins}});
+    worst.stop();
+    if (!r.ok()) state.SkipWithError(r.error().message.c_str());
+  }
   worst.report(state);
 }
 
@@ -503,6 +543,7 @@ BENCHMARK_TEMPLATE(BM_RecordWrite, Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_RecordWrite, Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_StatisticWrite, Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_StatisticWrite, Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatisticWriteAfterIdle)->Unit(benchmark::kMicrosecond)->Iterations(8);
 BENCHMARK_TEMPLATE(BM_LeaderboardTop100, Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_LeaderboardTop100, Postgres)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_LeaderboardAroundPlayer, Sqlite)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);

@@ -56,6 +56,7 @@ class SqliteConnection {
   SqliteStatement statement(const char* sql);  // cached by SQL text
   int64_t lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
   int changes() const { return sqlite3_changes(db_); }
+  int64_t totalChanges() const { return sqlite3_total_changes64(db_); }  // rows changed since the connection opened
 
   // Nestable transaction: begin() … commit() or rollback(); the outermost commit makes it durable.
   void begin();

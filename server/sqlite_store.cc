@@ -11,6 +11,7 @@
 
 #include "server/sqlite_connection.h"
 #include "server/sqlite_schema.h"
+#include "server/wal_headroom.h"
 
 namespace td {
 
@@ -96,6 +97,18 @@ SqliteStore::~SqliteStore() {
 
 // Copies committed WAL frames into the database file on a connection of its own, so that neither the copy
 // nor its fsync ever lands inside a player's request. PASSIVE never blocks the request connection.
+//
+// While writes keep coming, a PASSIVE checkpoint never copies the frames written during it, so SQLite never
+// starts the WAL over and the file keeps growing at its end. On ext4 a write that grows a file reserves its
+// new blocks under the file's block-map lock, which the checkpoint's own fsync of the WAL holds while it
+// allocates the blocks of everything written since the last one: such a write waited 10 to 80 ms. So after
+// every turn the space the WAL will grow into is allocated ahead of its end (fallocate, the file's size
+// unchanged): a write into it only fills blocks that exist. See WalHeadroom.
+//
+// When a turn copied the whole WAL (the store was idle meanwhile), the next write starts the WAL over from
+// its beginning, and SQLite fsyncs the WAL's new header before that write returns. This thread makes that
+// write itself (startWalOver) instead of leaving the fsync to a player's request, and then leaves the WAL
+// alone until a request changed something: copying its one frame would have the next request start over.
 void SqliteStore::runCheckpoints() {
   std::unique_ptr<SqliteConnection> conn;
   try {
@@ -104,17 +117,44 @@ void SqliteStore::runCheckpoints() {
   } catch (const StoreError&) {
     return;
   }
+  WalHeadroom headroom(settings_.path + "-wal");
+  headroom.keep();
+  std::optional<int64_t> changesWhenStartedOver;
   std::unique_lock lock(stopMutex_);
   while (!stopping_) {
     stopWake_.wait_for(lock, std::chrono::milliseconds(settings_.checkpointIntervalMs), [this] { return stopping_; });
     if (stopping_) break;
     lock.unlock();
     try {
-      conn->exec("PRAGMA wal_checkpoint(PASSIVE)");
+      if (!changesWhenStartedOver || *changesWhenStartedOver != requestChanges()) {
+        changesWhenStartedOver.reset();
+        auto pass = conn->statement("PRAGMA wal_checkpoint(PASSIVE)");  // busy, frames in the WAL, frames copied
+        const bool whole = pass.step() && pass.columnInt(0) == 0 && pass.columnInt(1) > 0 &&
+                           pass.columnInt(1) == pass.columnInt(2);
+        pass.run();
+        if (whole) changesWhenStartedOver = startWalOver();
+      }
     } catch (const StoreError&) {  // busy now; the next turn tries again
     }
+    headroom.keep();
     lock.lock();
   }
+}
+
+int64_t SqliteStore::requestChanges() {
+  std::lock_guard lock(mutex_);
+  return db_->totalChanges();
+}
+
+// A write that changes no byte of the database: the schema version set to what it is. Made on the request
+// connection under the request mutex, so a request arriving meanwhile waits for it on that mutex (SQLite's
+// busy handler would have it sleep whole milliseconds); any write after a whole checkpoint starts the WAL
+// over, so when a request came first this one only adds a frame.
+int64_t SqliteStore::startWalOver() {
+  std::lock_guard lock(mutex_);
+  const int64_t version = db_->queryInt("PRAGMA user_version");
+  db_->exec(fmt::format("PRAGMA user_version = {}", version).c_str());
+  return db_->totalChanges();
 }
 
 std::string SqliteStore::defaultPath(const std::string& dataDir) {

@@ -11,7 +11,12 @@
 //
 // Checkpoints (copying the WAL into the database file, with its fsync) run on a background thread with a
 // connection of its own, every checkpointIntervalMs, so a request never waits for one: without that, one
-// write in a thousand paid tens of milliseconds. At close the WAL is folded back into the database file.
+// write in a thousand paid tens of milliseconds. While writes keep coming such a checkpoint never catches
+// up, so the WAL keeps growing at its end; the same thread keeps the space it grows into allocated ahead
+// (WalHeadroom), since an append that allocated blocks waited for the checkpoint's fsync of the WAL. After
+// an idle spell, when a checkpoint copied the whole WAL, the thread also starts the WAL over itself, with the
+// fsync of its new header that SQLite makes then, which the next request would otherwise have waited for. At
+// close the WAL is folded back into the database file.
 //
 // Thread-safe: one request connection guarded by one (recursive) mutex, so `transaction` can call back into
 // the store.
@@ -20,6 +25,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -90,6 +96,8 @@ class SqliteStore final : public Store {
   void open();  // connects, checks integrity, sets the modes and migrates
   std::optional<AccountRow> readAccount(const char* sql, std::string_view text, int64_t number);
   void runCheckpoints();
+  int64_t startWalOver();    // returns requestChanges() after it
+  int64_t requestChanges();  // rows the request connection changed since it opened
 
   SqliteStoreSettings settings_;
   std::recursive_mutex mutex_;

@@ -1,6 +1,9 @@
 // Helpers shared by the test programs: the frame step, fresh temporary data folders.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -27,5 +30,16 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// True when the file system of `dir` can allocate space ahead of a file's end (fallocate with
+// FALLOC_FL_KEEP_SIZE; ext4 and tmpfs can).
+inline bool canAllocateAhead(const std::filesystem::path& dir) {
+  const std::string probe = (dir / "allocate-ahead-probe").string();
+  const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const bool ok = fd >= 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
+  if (fd >= 0) ::close(fd);
+  ::unlink(probe.c_str());
+  return ok;
+}
 
 }  // namespace td::testing

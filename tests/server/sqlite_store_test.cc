@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "server/sqlite_schema.h"
+#include "server/wal_headroom.h"
 #include "server/backend_fixtures.h"
 
 namespace td {
@@ -39,44 +40,109 @@ TEST(SqliteStore, NewDatabaseIsInWalModeAtTheCurrentSchemaVersion) {
   EXPECT_EQ(again.accountCount(), 1);
 }
 
-// A write that returned must be there after the process is killed without any shutdown.
-TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
-  TempDir dir;
-  { SqliteStore create(at(dir)); }
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    SqliteStore store(at(dir));
-    const AccountNo no = *store.createAccount(account("P1"));
-    for (int i = 0; i < 50; ++i) {
-      std::vector<UserDataWrite> w{{"Coins", std::to_string(i), true}};
-      store.writeUserData(no, w, i, 100);
-      std::vector<std::pair<std::string, int64_t>> s{{"coins", i}};
-      store.writeStatistics(no, s);
-    }
-    char done = 1;
-    if (write(pipeFds[1], &done, 1) != 1) _exit(3);
-    raise(SIGKILL);  // no destructor, no checkpoint, no close
-    _exit(2);
-  }
-  close(pipeFds[1]);
-  char acknowledged = 0;
-  ASSERT_EQ(read(pipeFds[0], &acknowledged, 1), 1);
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+int64_t allocatedBytes(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
+}
 
-  SqliteStore store(at(dir));
-  auto row = store.findAccount(AccountKey::PlayerId, "P1");
-  ASSERT_TRUE(row);
-  EXPECT_EQ(store.readUserData(row->no)["Coins"].value, "49");
+int64_t sizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// A write that returned must be there after the process is killed without any shutdown: right after the
+// writes, and once the checkpointer has copied them and allocated the WAL's next space ahead of its end.
+TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
+  for (const bool afterCheckpoints : {false, true}) {
+    SCOPED_TRACE(afterCheckpoints ? "after checkpoints" : "right after the writes");
+    TempDir dir;
+    if (afterCheckpoints && !testing::canAllocateAhead(dir.path())) continue;  // nothing allocated ahead there
+    SqliteStoreSettings settings = at(dir);
+    settings.checkpointIntervalMs = afterCheckpoints ? 10 : 1000;
+    { SqliteStore create(settings); }
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      SqliteStore store(settings);
+      const AccountNo no = *store.createAccount(account("P1"));
+      for (int i = 0; i < 50; ++i) {
+        std::vector<UserDataWrite> w{{"Coins", std::to_string(i), true}};
+        store.writeUserData(no, w, i, 100);
+        std::vector<std::pair<std::string, int64_t>> s{{"coins", i}};
+        store.writeStatistics(no, s);
+      }
+      char done = 1;  // 1: acknowledged; 2: the space ahead of the WAL never came
+      const std::string wal = settings.path + "-wal";
+      for (int waited = 0; afterCheckpoints && allocatedBytes(wal) < sizeOf(wal) + WalHeadroom::kMinAhead; ++waited) {
+        if (waited == 1000) {
+          done = 2;
+          break;
+        }
+        usleep(10000);
+      }
+      if (write(pipeFds[1], &done, 1) != 1) _exit(3);
+      raise(SIGKILL);  // no destructor, no checkpoint, no close
+      _exit(2);
+    }
+    close(pipeFds[1]);
+    char acknowledged = 0;
+    ASSERT_EQ(read(pipeFds[0], &acknowledged, 1), 1);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(acknowledged, 1);
+
+    SqliteStore store(settings);
+    auto row = store.findAccount(AccountKey::PlayerId, "P1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(store.readUserData(row->no)["Coins"].value, "49");
+    int64_t coins = -1;
+    store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
+    EXPECT_EQ(coins, 49);
+  }
+}
+
+// How many times the WAL was started over from its beginning: the checkpoint sequence number in its header
+// (bytes 12 to 15, big-endian); -1 while the file has no header.
+int64_t walStarts(const std::string& wal) {
+  std::ifstream in(wal, std::ios::binary);
+  unsigned char header[16];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
+  return (int64_t{header[12]} << 24) | (header[13] << 16) | (header[14] << 8) | header[15];
+}
+
+// After an idle spell the checkpointer copies the whole WAL and starts it over itself (with the fsync of the
+// new header that SQLite makes then), so the next request only appends to it; and it does not copy its own
+// frame, which would have that request start over again.
+TEST(SqliteStore, AfterAnIdleSpellTheCheckpointerStartsTheWalOverBeforeTheNextRequest) {
+  TempDir dir;
+  SqliteStoreSettings settings = at(dir);
+  settings.checkpointIntervalMs = 10;
+  SqliteStore store(settings);
+  const AccountNo no = *store.createAccount(account("P1"));
+  const std::string wal = settings.path + "-wal";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::pair<std::string, int64_t>> coins{{"coins", round}};
+    const int64_t before = walStarts(wal);
+    store.writeStatistics(no, coins);
+    EXPECT_EQ(walStarts(wal), before);  // the request appended; it did not start the WAL over
+    int64_t started = walStarts(wal);
+    for (int waited = 0; started == before && waited < 1000; ++waited) {
+      usleep(10000);
+      started = walStarts(wal);
+    }
+    EXPECT_EQ(started, before + 1);  // the checkpointer did, once
+    usleep(100000);                  // ten more turns of an idle store
+    EXPECT_EQ(walStarts(wal), before + 1);
+  }
   int64_t coins = -1;
   store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
-  EXPECT_EQ(coins, 49);
+  EXPECT_EQ(coins, 2);
 }
 
 std::string fileBytes(const std::string& path) {
