@@ -109,6 +109,9 @@ SqliteStore::~SqliteStore() {
 // its beginning, and SQLite fsyncs the WAL's new header before that write returns. This thread makes that
 // write itself (startWalOver) instead of leaving the fsync to a player's request, and then leaves the WAL
 // alone until a request changed something: copying its one frame would have the next request start over.
+//
+// Writes that never pause give no turn that copies the whole WAL: past walLimitBytes (the frames the last
+// pass found), the next step is catchUp, which holds requests while it copies the rest.
 void SqliteStore::runCheckpoints() {
   std::unique_ptr<SqliteConnection> conn;
   try {
@@ -117,22 +120,30 @@ void SqliteStore::runCheckpoints() {
   } catch (const StoreError&) {
     return;
   }
+  int64_t frameBytes = 0;  // a WAL frame: a page and its 24-byte header
+  try {
+    frameBytes = conn->queryInt("PRAGMA page_size") + 24;
+  } catch (const StoreError&) {
+    return;
+  }
   WalHeadroom headroom(settings_.path + "-wal");
   headroom.keep();
-  std::optional<int64_t> changesWhenStartedOver;
+  int64_t changesWhenStartedOver = -1;  // the request connection's changes when this thread last started over
   std::unique_lock lock(stopMutex_);
   while (!stopping_) {
     stopWake_.wait_for(lock, std::chrono::milliseconds(settings_.checkpointIntervalMs), [this] { return stopping_; });
     if (stopping_) break;
     lock.unlock();
     try {
-      if (!changesWhenStartedOver || *changesWhenStartedOver != requestChanges()) {
-        changesWhenStartedOver.reset();
+      if (changesWhenStartedOver < 0 || changesWhenStartedOver != requestChanges()) {
+        changesWhenStartedOver = -1;
         auto pass = conn->statement("PRAGMA wal_checkpoint(PASSIVE)");  // busy, frames in the WAL, frames copied
-        const bool whole = pass.step() && pass.columnInt(0) == 0 && pass.columnInt(1) > 0 &&
-                           pass.columnInt(1) == pass.columnInt(2);
+        const bool done = pass.step() && pass.columnInt(0) == 0;
+        const int64_t frames = done ? pass.columnInt(1) : 0;
+        const bool whole = frames > 0 && frames == pass.columnInt(2);
         pass.run();
         if (whole) changesWhenStartedOver = startWalOver();
+        else if (frames * frameBytes > settings_.walLimitBytes) changesWhenStartedOver = catchUp(*conn);
       }
     } catch (const StoreError&) {  // busy now; the next turn tries again
     }
@@ -155,6 +166,19 @@ int64_t SqliteStore::startWalOver() {
   const int64_t version = db_->queryInt("PRAGMA user_version");
   db_->exec(fmt::format("PRAGMA user_version = {}", version).c_str());
   return db_->totalChanges();
+}
+
+// RESTART copies every frame and waits until no reader uses the WAL, so the next write starts it over. The
+// request connection makes no write or read meanwhile (its mutex is held here); a reader of another process
+// is not waited for with requests held: the next turn tries again.
+int64_t SqliteStore::catchUp(SqliteConnection& checkpointer) {
+  std::lock_guard lock(mutex_);
+  checkpointer.exec("PRAGMA busy_timeout = 0");
+  auto pass = checkpointer.statement("PRAGMA wal_checkpoint(RESTART)");
+  const bool done = pass.step() && pass.columnInt(0) == 0;
+  pass.run();
+  checkpointer.exec(fmt::format("PRAGMA busy_timeout = {}", settings_.busyTimeoutMs).c_str());
+  return done ? startWalOver() : -1;
 }
 
 std::string SqliteStore::defaultPath(const std::string& dataDir) {

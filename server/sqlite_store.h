@@ -15,8 +15,10 @@
 // up, so the WAL keeps growing at its end; the same thread keeps the space it grows into allocated ahead
 // (WalHeadroom), since an append that allocated blocks waited for the checkpoint's fsync of the WAL. After
 // an idle spell, when a checkpoint copied the whole WAL, the thread also starts the WAL over itself, with the
-// fsync of its new header that SQLite makes then, which the next request would otherwise have waited for. At
-// close the WAL is folded back into the database file.
+// fsync of its new header that SQLite makes then, which the next request would otherwise have waited for.
+// Writes that never pause leave no such spell: once the WAL passes walLimitBytes the thread holds requests
+// for one checkpoint of what the last pass left, and starts the WAL over (a stall of that checkpoint's
+// fsyncs, once per walLimitBytes written). At close the WAL is folded back into the database file.
 //
 // Thread-safe: one request connection guarded by one (recursive) mutex, so `transaction` can call back into
 // the store.
@@ -44,6 +46,9 @@ struct SqliteStoreSettings {
   Durability durability = Durability::Normal;
   int busyTimeoutMs = 5000;         // another process holding the write lock (e.g. the operator's sqlite3 shell)
   int checkpointIntervalMs = 1000;  // background checkpoints; 0: SQLite's own, inside the writing request
+  // Past this much WAL the background checkpointer holds requests for one pass that lets the WAL start over
+  // (writes that never pause leave it no other moment, and the file would grow without end).
+  int64_t walLimitBytes = int64_t{256} << 20;
 };
 
 class SqliteStore final : public Store {
@@ -97,6 +102,9 @@ class SqliteStore final : public Store {
   std::optional<AccountRow> readAccount(const char* sql, std::string_view text, int64_t number);
   void runCheckpoints();
   int64_t startWalOver();    // returns requestChanges() after it
+  // Under the request mutex: a checkpoint of the whole WAL, then startWalOver (its result); -1 when a reader
+  // of another process keeps the WAL in use.
+  int64_t catchUp(SqliteConnection& checkpointer);
   int64_t requestChanges();  // rows the request connection changed since it opened
 
   SqliteStoreSettings settings_;

@@ -17,7 +17,7 @@ namespace td {
 
 class WalHeadroom {
  public:
-  static constexpr int64_t kMinAhead = int64_t{64} << 20;  // allocated beyond the file's end at least
+  static constexpr int64_t kMinAhead = int64_t{8} << 20;   // allocated beyond the file's end at least (an idle store)
   static constexpr int64_t kMaxAhead = int64_t{1} << 30;   // and at most, however fast the file grew
   static constexpr int64_t kStep = int64_t{32} << 20;      // per fallocate call: the file is locked during each
 

@@ -4,6 +4,8 @@
 #include "server/sqlite_store.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
@@ -125,6 +127,9 @@ TEST(SqliteStore, AfterAnIdleSpellTheCheckpointerStartsTheWalOverBeforeTheNextRe
   SqliteStore store(settings);
   const AccountNo no = *store.createAccount(account("P1"));
   const std::string wal = settings.path + "-wal";
+  // The account's write is copied and the WAL started over first, so that every round begins on an idle store.
+  const int64_t created = walStarts(wal);
+  for (int waited = 0; walStarts(wal) == created && waited < 1000; ++waited) usleep(10000);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::pair<std::string, int64_t>> coins{{"coins", round}};
@@ -143,6 +148,30 @@ TEST(SqliteStore, AfterAnIdleSpellTheCheckpointerStartsTheWalOverBeforeTheNextRe
   int64_t coins = -1;
   store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
   EXPECT_EQ(coins, 2);
+}
+
+// Writes that never pause leave the checkpointer no turn that copies the whole WAL: past its limit it holds
+// the requests for one that does, and the WAL starts over while the writes go on (else it grows without end).
+// Every write is still there afterwards.
+TEST(SqliteStore, UnderWritesThatNeverPauseTheWalStartsOverPastItsLimit) {
+  TempDir dir;
+  SqliteStoreSettings settings = at(dir);
+  settings.checkpointIntervalMs = 5;
+  settings.walLimitBytes = 256 << 10;
+  SqliteStore store(settings);
+  const AccountNo no = *store.createAccount(account("P1"));
+  const std::string wal = settings.path + "-wal";
+  const int64_t first = walStarts(wal);
+  int64_t written = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (walStarts(wal) < first + 2 && std::chrono::steady_clock::now() < until) {
+    std::vector<std::pair<std::string, int64_t>> coins{{"coins", ++written}};
+    store.writeStatistics(no, coins);
+  }
+  EXPECT_GE(walStarts(wal), first + 2) << written << " writes";
+  int64_t coins = -1;
+  store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
+  EXPECT_EQ(coins, written);
 }
 
 std::string fileBytes(const std::string& path) {
