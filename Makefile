@@ -2,9 +2,10 @@
 # sanitizers and once in a Release build like the one `make run` plays (faults only optimisation shows).
 JOBS ?= $(shell nproc)
 ARGS ?=
-# The builds below compile each folder's sources in batches (a unity build: about a third less compiler time);
-# `make clang-build` compiles file by file, so a file that needs an include it does not name still fails there.
-UNITY := -DTD_UNITY=ON
+# The builds below compile each folder's sources in batches (a unity build: about a third less compiler time)
+# on precompiled standard, fmt and JSON headers (a tenth less again); `make clang-build` compiles file by file
+# without them, so a file that needs an include it does not name still fails there.
+UNITY := -DTD_UNITY=ON -DTD_PCH=ON
 
 .PHONY: run test bench bootstrap release-build test-build test-release-build package install clean clang-build fuzz
 

@@ -229,11 +229,6 @@ class RawPeer {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
-  // Shrinks the receive buffer so that a peer that stops reading fills up soon.
-  void smallReceiveBuffer() {
-    int size = 4096;
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  }
 
   bool write(const std::string& bytes) {
     std::size_t done = 0;

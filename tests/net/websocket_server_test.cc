@@ -191,10 +191,11 @@ TEST_F(WebSocketServerTest, SlowReaderIsClosedNeverSkipped) {
   settings.pongTimeoutSeconds = 600;
   startServer(settings);
   auto raw = openRaw();
-  raw->smallReceiveBuffer();
   ASSERT_TRUE(waitUntil([&] { return handler_.opened() == 1; }));
   auto session = handler_.session(0);
-  // The peer reads nothing: sends succeed until the queue is full, then the session is closing.
+  // The peer reads nothing: sends succeed until the queue is full (once the kernel's buffers are), then the
+  // session is closing. The peer keeps its usual receive buffer: one smaller than a segment would make the
+  // sender wait for the kernel's zero-window probes, 8 KB every 200 ms, and reading what piled up take a minute.
   const std::string filler(64 * 1024, '.');
   int accepted = 0;
   while (accepted < 100000 && session->send(std::to_string(accepted) + ":" + filler)) ++accepted;
