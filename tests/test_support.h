@@ -1,10 +1,14 @@
-// Helpers shared by the test programs: the frame step, fresh temporary data folders.
+// Helpers shared by the test programs: the frame step, fresh temporary data folders, files' bytes.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/engine/data_dir.h"
@@ -40,6 +44,19 @@ inline bool canAllocateAhead(const std::filesystem::path& dir) {
   if (fd >= 0) ::close(fd);
   ::unlink(probe.c_str());
   return ok;
+}
+
+// Every byte of the file at `path` (empty when it cannot be read).
+inline std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The bytes the file system has allocated to the file at `path` (-1 when there is none): beyond its size
+// where space was allocated ahead.
+inline int64_t allocatedBytes(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
 }
 
 }  // namespace td::testing

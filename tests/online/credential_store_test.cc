@@ -14,10 +14,7 @@
 namespace td {
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::fileBytes;
 
 int modeOf(const std::filesystem::path& p) {
   struct stat st {};
@@ -29,7 +26,7 @@ int modeOf(const std::filesystem::path& p) {
 std::string allFiles(const std::filesystem::path& dir) {
   std::string all;
   for (auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) all += readFile(entry.path());
+    if (entry.is_regular_file()) all += fileBytes(entry.path());
   return all;
 }
 
@@ -51,7 +48,7 @@ TEST(CredentialStoreTest, ValuesSurviveARestartAndNeverSitInTheClear) {
   EXPECT_EQ(modeOf(key), 0600);
   EXPECT_EQ(modeOf(sealed), 0600);
   EXPECT_EQ(allFiles(dir.path()).find(secret), std::string::npos);
-  EXPECT_EQ(readFile(sealed).find("password"), std::string::npos) << "key names are sealed too";
+  EXPECT_EQ(fileBytes(sealed).find("password"), std::string::npos) << "key names are sealed too";
 
   CredentialStore again(dir.path(), log);
   EXPECT_EQ(again.get("password"), secret);
@@ -64,9 +61,9 @@ TEST(CredentialStoreTest, EveryRewriteUsesAFreshNonce) {
   Log log;
   CredentialStore store(dir.path(), log);
   store.set("password", "same");
-  const std::string first = readFile(dir.path() / CredentialStore::kSealedFileName);
+  const std::string first = fileBytes(dir.path() / CredentialStore::kSealedFileName);
   store.set("password", "same");
-  EXPECT_NE(readFile(dir.path() / CredentialStore::kSealedFileName), first);
+  EXPECT_NE(fileBytes(dir.path() / CredentialStore::kSealedFileName), first);
 }
 
 TEST(CredentialStoreTest, AnyByteStringRoundTrips) {
@@ -95,7 +92,7 @@ TEST(CredentialStoreTest, DamagedOrOrphanedFilesAreSetAsideNotFatal) {
       {"flipped byte in the sealed file",
        [](const std::filesystem::path& dir) {
          const auto file = dir / CredentialStore::kSealedFileName;
-         std::string content = readFile(file);
+         std::string content = fileBytes(file);
          content[content.size() - 3] ^= 0x40;
          std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
        }},

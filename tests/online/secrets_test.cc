@@ -11,7 +11,7 @@ namespace {
 std::string everyFileOf(const std::filesystem::path& dir) {
   std::string all;
   for (auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) all += readFile(entry.path());
+    if (entry.is_regular_file()) all += fileBytes(entry.path());
   return all;
 }
 
@@ -50,7 +50,7 @@ TEST_F(SecretsTest, NoTokenOrPasswordInTheLogPrefsOrFiles) {
     const std::string files = everyFileOf(d->app.dataDir());
     for (const auto& secret : secrets) EXPECT_EQ(files.find(secret), std::string::npos) << secret;
   }
-  EXPECT_NE(readFile(email.app.prefs().file()).find("kim@example.com"), std::string::npos) << "Prefs were saved";
+  EXPECT_NE(fileBytes(email.app.prefs().file()).find("kim@example.com"), std::string::npos) << "Prefs were saved";
   EXPECT_FALSE(email.app.prefs().HasKey("password"));
   EXPECT_TRUE(std::filesystem::exists(emailDir.path() / CredentialStore::kSealedFileName));
 }

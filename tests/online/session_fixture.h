@@ -132,10 +132,7 @@ struct Device {
   std::shared_ptr<FakeSocialSdk> social = std::make_shared<FakeSocialSdk>();
 };
 
-inline std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::fileBytes;
 
 class SessionTest : public ::testing::Test {
  protected:

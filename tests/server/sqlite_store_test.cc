@@ -22,6 +22,8 @@ namespace td {
 namespace {
 
 using testing::account;
+using testing::allocatedBytes;
+using testing::fileBytes;
 using testing::TempDir;
 
 SqliteStoreSettings at(const TempDir& dir) {
@@ -40,11 +42,6 @@ TEST(SqliteStore, NewDatabaseIsInWalModeAtTheCurrentSchemaVersion) {
   SqliteStore again(at(dir));
   EXPECT_EQ(again.schemaVersion(), sqliteSchemaVersion());
   EXPECT_EQ(again.accountCount(), 1);
-}
-
-int64_t allocatedBytes(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
 }
 
 int64_t sizeOf(const std::string& path) {
@@ -174,10 +171,6 @@ TEST(SqliteStore, UnderWritesThatNeverPauseTheWalStartsOverPastItsLimit) {
   EXPECT_EQ(coins, written);
 }
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // What an open of a store that cannot be used says; empty when it opened.
 std::string refusal(const TempDir& dir) {

@@ -14,18 +14,10 @@
 namespace td {
 namespace {
 
+using testing::allocatedBytes;
 using testing::canAllocateAhead;
+using testing::fileBytes;
 using testing::TempDir;
-
-int64_t allocatedBytes(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
-}
-
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void append(const std::string& path, std::size_t n, char c) { std::ofstream(path, std::ios::app) << std::string(n, c); }
 
@@ -39,9 +31,9 @@ TEST(WalHeadroom, KeepsSpaceAllocatedAheadOfTheFileWithoutChangingIt) {
   EXPECT_FALSE(std::filesystem::exists(wal));
 
   append(wal, 10000, 'a');
-  const std::string before = bytesOf(wal);
+  const std::string before = fileBytes(wal);
   headroom.keep();
-  EXPECT_EQ(bytesOf(wal), before);  // same size, same bytes: SQLite reads the file as it wrote it
+  EXPECT_EQ(fileBytes(wal), before);  // same size, same bytes: SQLite reads the file as it wrote it
   EXPECT_GE(allocatedBytes(wal), 10000 + WalHeadroom::kMinAhead);
   EXPECT_EQ(headroom.allocatedEnd(), 10000 + WalHeadroom::kMinAhead);
 
@@ -56,7 +48,7 @@ TEST(WalHeadroom, KeepsSpaceAllocatedAheadOfTheFileWithoutChangingIt) {
   ASSERT_EQ(::unlink(wal.c_str()), 0);
   append(wal, 100, 'c');
   headroom.keep();
-  EXPECT_EQ(bytesOf(wal), std::string(100, 'c'));
+  EXPECT_EQ(fileBytes(wal), std::string(100, 'c'));
   EXPECT_GE(allocatedBytes(wal), 100 + WalHeadroom::kMinAhead);
 }
 
