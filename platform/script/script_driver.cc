@@ -35,7 +35,7 @@ void ScriptDriver::step() {
   if (finished_) return;
   if (pc_ >= script_.commands.size()) {
     finished_ = true;
-    app_.log().info(std::string(kPrefix) + "finished");
+    app_.log().info(fmt::format("{}finished", kPrefix));
     return;
   }
   const ScriptCommand& c = script_.commands[pc_];
@@ -49,7 +49,7 @@ void ScriptDriver::step() {
   ++pc_;
   if (pc_ >= script_.commands.size()) {
     finished_ = true;
-    app_.log().info(std::string(kPrefix) + "finished");
+    app_.log().info(fmt::format("{}finished", kPrefix));
   }
 }
 
@@ -142,7 +142,7 @@ ScriptDriver::Check ScriptDriver::start(const ScriptCommand& c) {
       std::error_code ec;
       if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
       if (!app_.platform().captureScreenshot(path.string())) return fail(c, "could not write " + path.string());
-      app_.log().info(std::string(kPrefix) + "screenshot " + path.string());
+      app_.log().info(fmt::format("{}screenshot {}", kPrefix, path.string()));
       return Check::Done;
     }
     case ScriptOp::Autoplay: {

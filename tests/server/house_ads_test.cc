@@ -99,7 +99,7 @@ TEST_F(HouseAdsTest, AMissingDamagedOrOversizedFileIsAnErrorWithALogLine) {
        "is damaged"},
       {"escaping id", [&] { write(folder / HouseAds::kListFile, "../secret;1\n"); }, list.c_str(), 500, "is damaged"},
       {"empty list", [&] { write(folder / HouseAds::kListFile, "# nothing yet\n"); }, list.c_str(), 404, "names no app"},
-      {"oversized list", [&] { write(folder / HouseAds::kListFile, std::string(5000, 'a') + ";1\n"); }, list.c_str(),
+      {"oversized list", [&] { write(folder / HouseAds::kListFile, std::string(5000, 'a').append(";1\n")); }, list.c_str(),
        404, "more than 4096"},
       {"no picture", [&] { std::filesystem::remove(folder / "Android_PNG/Portrait/com.example.other.png"); },
        picture.c_str(), 404, "is missing"},
