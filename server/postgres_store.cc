@@ -68,7 +68,6 @@ constexpr std::array kPostgresSteps{
 // Advisory lock keys (the two-number form, so they cannot meet a one-number lock of another program).
 constexpr int kLockSpace = 7350;
 constexpr int kMigrationLock = 1;
-constexpr int kSocialIdLock = 2;
 
 
 // Every statement the store runs, prepared on each connection under its name.

@@ -54,7 +54,6 @@ TEST_P(Arrivals, OutcomeAndBoard) {
   EXPECT_TRUE(b.is_ok(&why)) << c.what << ": " << why;
 }
 
-constexpr const char* kEmpty = "-1,-1,-1,-1";
 INSTANTIATE_TEST_SUITE_P(Table, Arrivals,
                          ::testing::Values(ArrivalCase{"leaving the base next to an opponent on the protected start",
                                                        Classic,

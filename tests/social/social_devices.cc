@@ -93,7 +93,9 @@ Device& Devices::add(const std::string& name, std::filesystem::path dataDir) {
 }
 
 void Devices::befriend(Device& a, Device& b) {
-  for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+  for (auto pair : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    Device* from = pair.first;  // not a structured binding: the lambdas capture it
+    Device* to = pair.second;
     bool done = false;
     from->act([&] {
       from->app->get<BackendService>()->addFriend(to->playerId, [&] { done = true; },

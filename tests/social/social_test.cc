@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <tuple>
 
 #include "core/player_object.h"
 #include "core/static_strings.h"
@@ -63,14 +62,13 @@ void name(Device& d, const std::string& playerName, int avatar, int coins) {
   d.act([&] { d.gm().nameMy = playerName; });
 }
 
-// The opening of most scenarios: Ann and Bob signed in on `devices`, with records named for them (avatars 1
-// and 3, `coins` each).
-std::tuple<Device&, Device&> annAndBob(Devices& devices, int coins) {
-  Device& ann = devices.add("ann");
-  Device& bob = devices.add("bob");
-  name(ann, "Ann", 1, coins);
-  name(bob, "Bob", 3, coins);
-  return {ann, bob};
+// A device signed in as `id` on `devices`, its record named `playerName` (with `avatar` and `coins`): most
+// scenarios open with Ann (avatar 1) and Bob (avatar 3). Named references, not a structured binding of the
+// two: the scenarios' lambdas capture them, which clang 14 cannot do with a binding.
+Device& signedInAs(Devices& devices, const std::string& id, const std::string& playerName, int avatar, int coins) {
+  Device& d = devices.add(id);
+  name(d, playerName, avatar, coins);
+  return d;
 }
 
 // The match scene runs with its seats set up.
@@ -134,7 +132,8 @@ TEST_P(SocialOverBothBindings, TwoFriendsSeeEachOtherComeOnlineAndGoOffline) {
 
 TEST_P(SocialOverBothBindings, AnAcceptedChallengeBringsBothIntoOnePrivateRoomWhereTheyPlay) {
   Devices devices(GetParam());
-  auto [ann, bob] = annAndBob(devices, 50000);
+  Device& ann = signedInAs(devices, "ann", "Ann", 1, 50000);
+  Device& bob = signedInAs(devices, "bob", "Bob", 3, 50000);
   devices.befriend(ann, bob);
 
   const std::string code = createPrivateRoom(devices, ann);
@@ -180,7 +179,8 @@ TEST(Social, RefusedAndSwitchedOffInvitationsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Devices devices;
-    auto [ann, bob] = annAndBob(devices, 50000);
+    Device& ann = signedInAs(devices, "ann", "Ann", 1, 50000);
+    Device& bob = signedInAs(devices, "bob", "Bob", 3, 50000);
     devices.befriend(ann, bob);
     if (c.switchedOff) {
       ASSERT_TRUE(bob.tap("MenuCanvas/SettingsButton"));
@@ -369,7 +369,8 @@ TEST(Social, AShareOnTheSocialNetworkPaysItsRewardOnce) {
 // when the room service is back at its master.
 TEST(Social, AcceptingWhileWaitingInAnotherRoomLeavesItFirst) {
   Devices devices;
-  auto [ann, bob] = annAndBob(devices, 50000);
+  Device& ann = signedInAs(devices, "ann", "Ann", 1, 50000);
+  Device& bob = signedInAs(devices, "bob", "Bob", 3, 50000);
   devices.befriend(ann, bob);
   const std::string code = createPrivateRoom(devices, ann);
   ASSERT_TRUE(bob.tap("MenuCanvas/TwoPlayersButton"));
@@ -391,7 +392,8 @@ TEST(Social, AcceptingWhileWaitingInAnotherRoomLeavesItFirst) {
 // before registering the new ones, so that player's presence stops arriving.
 TEST(Social, ARemovedFriendsPresenceNoLongerArrives) {
   Devices devices;
-  auto [ann, bob] = annAndBob(devices, 5000);
+  Device& ann = signedInAs(devices, "ann", "Ann", 1, 5000);
+  Device& bob = signedInAs(devices, "bob", "Bob", 3, 5000);
   devices.befriend(ann, bob);
   ASSERT_TRUE(ann.tap("MenuCanvas/FriendsButton"));
   ASSERT_TRUE(devices.runUntil([&] { return friendRows(ann) == std::vector<std::string>{"Bob Online"}; }));
@@ -462,7 +464,8 @@ void startPrivateMatch(Devices& devices, Device& host, Device& guest) {
 // a player whose opponent already is a friend never sees the button.
 TEST(Social, TheSmallMenuAddsTheOpponentAndTellsTheRoom) {
   Devices devices;
-  auto [ann, bob] = annAndBob(devices, 50000);
+  Device& ann = signedInAs(devices, "ann", "Ann", 1, 50000);
+  Device& bob = signedInAs(devices, "bob", "Bob", 3, 50000);
   bool added = false;
   bob.act([&] {
     bob.app->get<BackendService>()->addFriend(ann.playerId, [&] { added = true; }, [](const ServiceError&) {});
