@@ -30,7 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -71,7 +70,7 @@ std::string postgresUrl() {
 struct World {
   Engine engine;
   std::vector<int64_t> values;  // the statistic of account i, for the Redis copy
-  std::string dir;
+  TempFolder dir{"td-bench-"};
   SystemServiceClock clock;
   std::unique_ptr<Store> store;
   std::unique_ptr<Backend> backend;
@@ -81,12 +80,11 @@ struct World {
   explicit World(Engine e) : engine(e) {
     accounts = 1000000;
     if (const char* n = std::getenv("TD_BENCH_ACCOUNTS")) accounts = std::max<int64_t>(1000, std::atoll(n));
-    dir = makeTempFolder("td-bench-").string();
     const auto t0 = std::chrono::steady_clock::now();
     std::mt19937_64 gen(7);
     if (engine == Engine::Sqlite) {
       SqliteStoreSettings s;
-      s.path = SqliteStore::defaultPath(dir);
+      s.path = SqliteStore::defaultPath(dir.path().string());
       store = std::make_unique<SqliteStore>(s);
       seedSqlite(gen);
     } else {
@@ -147,8 +145,6 @@ struct World {
   ~World() {
     backend.reset();
     store.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -295,7 +291,7 @@ void BM_LeaderboardAroundPlayer(benchmark::State& state) {
 void BM_RankByCountingRows(benchmark::State& state) {
   World& w = world<Engine::Sqlite>();
   sqlite3* db = nullptr;
-  sqlite3_open_v2(SqliteStore::defaultPath(w.dir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(SqliteStore::defaultPath(w.dir.path().string()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2", -1, &stmt, nullptr);
   for (auto _ : state) {

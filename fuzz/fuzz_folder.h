@@ -11,19 +11,10 @@
 
 namespace td::fuzz {
 
-// Removes the folder when the process ends (a destructor, so it runs while the path still exists).
-struct ScratchFolder {
-  ScratchFolder() : path(makeTempFolder("td-fuzz-")) {}
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
+// Removed when the process ends (a static's destructor, so it runs while the path still exists).
 inline const std::filesystem::path& scratchFolder() {
-  static const ScratchFolder folder;
-  return folder.path;
+  static const TempFolder folder("td-fuzz-");
+  return folder.path();
 }
 
 // The scratch folder, emptied.

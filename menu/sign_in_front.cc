@@ -46,9 +46,7 @@ void SignInFront::Awake() {
             if (self->app().prefs().GetString("LoggedType", "") != "Facebook") self->initSession();
           }
         },
-        [self](bool gameShown) {
-          if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
-        });
+        pauseWhileHidden());
   } else {
     // No social network on this device: the stored guest or e-mail sign-in still resumes.
     deferInitSession();
@@ -100,9 +98,15 @@ void SignInFront::resumeSession(const std::string& type) {
   }
 }
 
+std::function<void(bool)> SignInFront::pauseWhileHidden() {
+  return [self = Ref<SignInFront>(this)](bool gameShown) {
+    if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
+  };
+}
+
 void SignInFront::socialSignInRequest() {
   SocialSdk* sdk = app().get<SocialSdk>();
-  if (sdk && !sdk->isInitialized() && sdk->isInitializing()) {
+  if (sdk && sdk->isInitializing()) {
     // A tap before the provider's set-up has ended (right after the start): the sign-in goes on when it has,
     // or says then that the provider cannot be reached. Further taps meanwhile add nothing, so that one
     // sign-in (one browser) follows.
@@ -116,9 +120,7 @@ void SignInFront::socialSignInRequest() {
           self->socialWaitsForSetUp_ = false;
           self->socialSignInRequest();
         },
-        [self](bool gameShown) {
-          if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
-        });
+        pauseWhileHidden());
     return;
   }
   if (!sdk || !sdk->isInitialized()) {
@@ -138,9 +140,7 @@ void SignInFront::socialSignInRequest() {
             self->app().log().info("The identity provider can be reached again");
             if (Text* notice = self->socialUnavailableNotice.get()) notice->gameObject().SetActive(false);
           },
-          [self](bool gameShown) {
-            if (self) self->app().clock().setTimeScale(gameShown ? 1.0f : 0.0f);
-          });
+          pauseWhileHidden());
     }
     return;
   }

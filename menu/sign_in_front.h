@@ -9,6 +9,7 @@
 // why on screen and the other ways stay open.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -71,6 +72,8 @@ class SignInFront : public Component {
  private:
   SessionManager* session() const;
   void socialSignInRequest();
+  // The social network's screens over the game stop its clock, and start it again when they close.
+  std::function<void(bool gameShown)> pauseWhileHidden();
   void AuthCallback();
   void callApiToGetName();
   void getMyProfilePicture();

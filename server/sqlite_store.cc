@@ -114,14 +114,10 @@ SqliteStore::~SqliteStore() {
 // pass found), the next step is catchUp, which holds requests while it copies the rest.
 void SqliteStore::runCheckpoints() {
   std::unique_ptr<SqliteConnection> conn;
+  int64_t frameBytes = 0;  // a WAL frame: a page and its 24-byte header
   try {
     conn = std::make_unique<SqliteConnection>(settings_.path);
     conn->exec(fmt::format("PRAGMA busy_timeout = {}", settings_.busyTimeoutMs).c_str());
-  } catch (const StoreError&) {
-    return;
-  }
-  int64_t frameBytes = 0;  // a WAL frame: a page and its 24-byte header
-  try {
     frameBytes = conn->queryInt("PRAGMA page_size") + 24;
   } catch (const StoreError&) {
     return;
@@ -135,7 +131,7 @@ void SqliteStore::runCheckpoints() {
     if (stopping_) break;
     lock.unlock();
     try {
-      if (changesWhenStartedOver < 0 || changesWhenStartedOver != requestChanges()) {
+      if (changesWhenStartedOver != requestChanges()) {
         changesWhenStartedOver = -1;
         auto pass = conn->statement("PRAGMA wal_checkpoint(PASSIVE)");  // busy, frames in the WAL, frames copied
         const bool done = pass.step() && pass.columnInt(0) == 0;

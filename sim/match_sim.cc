@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -228,9 +227,9 @@ struct Ticker {
 }  // namespace
 
 SimServices::SimServices() {
-  dir_ = makeTempFolder("tumbledash-sim-").string();
+  dir_ = std::make_unique<TempFolder>("tumbledash-sim-");
   HostedServicesSettings settings;
-  settings.dataDir = dir_;
+  settings.dataDir = dir_->path().string();
   clock_ = std::make_unique<ManualServiceClock>();
   settings.clock = clock_.get();
   // Player ids from a fixed sequence: the seats sort by id, so a match's seed alone tells how it goes.
@@ -244,10 +243,8 @@ SimServices::SimServices(ServerConnectionSettings server) : network_(true), serv
 }
 
 SimServices::~SimServices() {
-  services_.reset();
-  if (dir_.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+  services_.reset();  // before its folder goes
+  dir_.reset();
 }
 
 std::optional<std::string> SimServices::install(App& app, LinkSimulation link) const {

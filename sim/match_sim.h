@@ -39,6 +39,7 @@
 namespace td {
 class App;
 class HostedServices;
+class TempFolder;
 }
 
 namespace td::sim {
@@ -129,7 +130,7 @@ class SimServices {
   bool network_ = false;
   ServerConnectionSettings server_;
   std::string runTag_;
-  std::string dir_;
+  std::unique_ptr<TempFolder> dir_;  // in-process: the store's folder
   std::unique_ptr<ManualServiceClock> clock_;  // in-process: the services' time follows the virtual clock
   std::shared_ptr<HostedServices> services_;
 };

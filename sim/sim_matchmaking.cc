@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <memory>
 
 #include "core/game_manager.h"
@@ -39,20 +38,6 @@ const char* tableName(SimTable t) {
   }
   return "?";
 }
-
-// A folder for one run's store, removed at the end.
-class TempFolder {
- public:
-  TempFolder() : path_(makeTempFolder("tumbledash-mmsim-")) {}
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct SimDevice {
   std::unique_ptr<App> app;
@@ -163,7 +148,7 @@ MatchmakingOutcome runMatchmakingMatch(const MatchmakingSetup& setup) {
   registerMenuScene();
   registerGameScene();
 
-  TempFolder folder;
+  TempFolder folder("tumbledash-mmsim-");  // the run's store
   HostedServicesSettings settings;
   settings.dataDir = folder.path().string();
   auto services = std::make_shared<HostedServices>(settings);

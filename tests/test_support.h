@@ -20,19 +20,9 @@ inline constexpr double kFrame = 1.0 / 60;
 
 // A new empty folder under the system's temporary directory (made by mkdtemp, so two tests running at once
 // never share one), removed with everything in it when the object goes.
-class TempDir {
+class TempDir : public TempFolder {
  public:
-  TempDir() : path_(makeTempFolder("tumbledash-test-")) {}
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : TempFolder("tumbledash-test-") {}
 };
 
 // True when the file system of `dir` can allocate space ahead of a file's end (fallocate with

@@ -31,4 +31,9 @@ std::filesystem::path makeTempFolder(const std::string& prefix) {
   return pattern;
 }
 
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 }  // namespace td

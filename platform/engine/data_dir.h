@@ -17,4 +17,17 @@ bool ensureDataDir(const std::filesystem::path& dir, std::string* error);
 // std::runtime_error when none can be made. Removing it is the caller's.
 std::filesystem::path makeTempFolder(const std::string& prefix);
 
+// A folder made by makeTempFolder, removed with everything in it when the object goes.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix) : path_(makeTempFolder(prefix)) {}
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace td

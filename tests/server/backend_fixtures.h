@@ -3,6 +3,9 @@
 // folder they use).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +13,7 @@
 #include "server/access_token_verifier.h"
 #include "server/backend.h"
 #include "server/social_token_verifier.h"
+#include "server/store.h"
 #include "test_support.h"
 
 namespace td::testing {
@@ -41,6 +45,17 @@ inline AccountRow account(const std::string& playerId) {
   row.displayName = playerId;
   row.createdAtMs = 1;
   return row;
+}
+
+// What the tests of a store killed or cut off after its fifty acknowledged writes (values 0 to 49) find when
+// they open it again: account P1's record and statistic at the last one.
+inline void expectLastAcknowledgedWrite(Store& store) {
+  auto row = store.findAccount(AccountKey::PlayerId, "P1");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(store.readUserData(row->no)["Coins"].value, "49");
+  int64_t coins = -1;
+  store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
+  EXPECT_EQ(coins, 49);
 }
 
 inline BackendSettings testBackendSettings() {

@@ -565,12 +565,7 @@ TEST_F(PostgresStoreTest, AcknowledgedWritesSurviveAKilledPostgres) {
   EXPECT_EQ(data["Coins"].value, "49");
 
   PostgresStore reopened({engine.url, 2});
-  auto row = reopened.findAccount(AccountKey::PlayerId, "P1");
-  ASSERT_TRUE(row);
-  EXPECT_EQ(reopened.readUserData(row->no)["Coins"].value, "49");
-  int64_t coins = -1;
-  reopened.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
-  EXPECT_EQ(coins, 49);
+  testing::expectLastAcknowledgedWrite(reopened);
 }
 
 TEST(PostgresUrl, PasswordsAreMaskedForLogs) {

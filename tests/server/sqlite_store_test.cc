@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
@@ -25,6 +26,12 @@ using testing::account;
 using testing::allocatedBytes;
 using testing::fileBytes;
 using testing::TempDir;
+
+// Waits (up to ten seconds) until `done`, which the store's checkpointer thread makes true; returns done().
+bool waitUntil(const std::function<bool()>& done) {
+  for (int waited = 0; !done() && waited < 1000; ++waited) usleep(10000);
+  return done();
+}
 
 SqliteStoreSettings at(const TempDir& dir) {
   SqliteStoreSettings s;
@@ -73,15 +80,10 @@ TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
         std::vector<std::pair<std::string, int64_t>> s{{"coins", i}};
         store.writeStatistics(no, s);
       }
-      char done = 1;  // 1: acknowledged; 2: the space ahead of the WAL never came
       const std::string wal = settings.path + "-wal";
-      for (int waited = 0; afterCheckpoints && allocatedBytes(wal) < sizeOf(wal) + WalHeadroom::kMinAhead; ++waited) {
-        if (waited == 1000) {
-          done = 2;
-          break;
-        }
-        usleep(10000);
-      }
+      const bool allocated =
+          !afterCheckpoints || waitUntil([&] { return allocatedBytes(wal) >= sizeOf(wal) + WalHeadroom::kMinAhead; });
+      char done = allocated ? 1 : 2;  // 1: acknowledged; 2: the space ahead of the WAL never came
       if (write(pipeFds[1], &done, 1) != 1) _exit(3);
       raise(SIGKILL);  // no destructor, no checkpoint, no close
       _exit(2);
@@ -96,12 +98,7 @@ TEST(SqliteStore, AcknowledgedWritesSurviveAKilledProcess) {
     EXPECT_EQ(acknowledged, 1);
 
     SqliteStore store(settings);
-    auto row = store.findAccount(AccountKey::PlayerId, "P1");
-    ASSERT_TRUE(row);
-    EXPECT_EQ(store.readUserData(row->no)["Coins"].value, "49");
-    int64_t coins = -1;
-    store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
-    EXPECT_EQ(coins, 49);
+    testing::expectLastAcknowledgedWrite(store);
   }
 }
 
@@ -126,19 +123,15 @@ TEST(SqliteStore, AfterAnIdleSpellTheCheckpointerStartsTheWalOverBeforeTheNextRe
   const std::string wal = settings.path + "-wal";
   // The account's write is copied and the WAL started over first, so that every round begins on an idle store.
   const int64_t created = walStarts(wal);
-  for (int waited = 0; walStarts(wal) == created && waited < 1000; ++waited) usleep(10000);
+  waitUntil([&] { return walStarts(wal) != created; });
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::pair<std::string, int64_t>> coins{{"coins", round}};
     const int64_t before = walStarts(wal);
     store.writeStatistics(no, coins);
     EXPECT_EQ(walStarts(wal), before);  // the request appended; it did not start the WAL over
-    int64_t started = walStarts(wal);
-    for (int waited = 0; started == before && waited < 1000; ++waited) {
-      usleep(10000);
-      started = walStarts(wal);
-    }
-    EXPECT_EQ(started, before + 1);  // the checkpointer did, once
+    waitUntil([&] { return walStarts(wal) != before; });
+    EXPECT_EQ(walStarts(wal), before + 1);  // the checkpointer did, once
     usleep(100000);                  // ten more turns of an idle store
     EXPECT_EQ(walStarts(wal), before + 1);
   }
@@ -170,7 +163,6 @@ TEST(SqliteStore, UnderWritesThatNeverPauseTheWalStartsOverPastItsLimit) {
   store.forEachStatistic([&](const StatisticRow& r) { coins = r.value; });
   EXPECT_EQ(coins, written);
 }
-
 
 // What an open of a store that cannot be used says; empty when it opened.
 std::string refusal(const TempDir& dir) {
